@@ -1,0 +1,40 @@
+#include "platform/core/GameObject.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/World.h"
+
+namespace ew {
+
+GameObject::GameObject(World& world, std::string objectName, std::uint64_t serial)
+    : name(std::move(objectName)), world_(&world), transform_(*this), serial_(serial) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::setLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        log::error("layer " + std::to_string(layer) + " of \"" + name + "\" is not in 0..31");
+        return;
+    }
+    layer_ = layer;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active || destroying_) return;
+    activeSelf_ = active;
+    world_->hierarchyChanged(*this);
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->object_ = this;
+    components_.push_back(std::move(c));
+    if (!isTemplate_) {
+        world_->componentAdded(*raw);
+    } else {
+        raw->handle_ = HandleTable::acquire(raw);
+    }
+    return raw;
+}
+
+}  // namespace ew

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace ew {
+
+enum class LogLevel : std::uint8_t { Info, Warning, Error };
+
+/// The game's log. Lines go to standard error (or to a sink set by tests and
+/// the application) and are counted per level for the run report.
+/// All functions are main-thread only.
+namespace log {
+
+/// Write one line at the given level. `text` is copied before the call returns.
+void write(LogLevel level, std::string_view text);
+
+inline void info(std::string_view text) { write(LogLevel::Info, text); }
+inline void warning(std::string_view text) { write(LogLevel::Warning, text); }
+inline void error(std::string_view text) { write(LogLevel::Error, text); }
+
+/// Number of lines written at `level` since start (or since `resetCounts`).
+std::uint64_t count(LogLevel level);
+void resetCounts();
+
+/// Replace where lines go. An empty function restores standard error.
+/// Lines are counted whatever the sink.
+using Sink = std::function<void(LogLevel, std::string_view)>;
+void setSink(Sink sink);
+
+/// Silence info lines on standard error (warnings and errors still print).
+void setQuiet(bool quiet);
+
+}  // namespace log
+}  // namespace ew

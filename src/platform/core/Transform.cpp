@@ -1,0 +1,191 @@
+#include "platform/core/Transform.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace ew {
+
+Transform* Transform::GetChild(int i) const {
+    if (i < 0 || i >= childCount()) return nullptr;
+    return children_[static_cast<std::size_t>(i)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    auto slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (Transform* c : children_) {
+        if (c->owner_->destroying() || c->owner_->name != first) continue;
+        if (slash == std::string_view::npos) return c;
+        if (Transform* t = c->Find(path.substr(slash + 1))) return t;
+    }
+    return nullptr;
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (t == other) return true;
+    }
+    return false;
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return static_cast<int>(it - parent_->children_.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& list = parent_->children_;
+    std::erase(list, this);
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+}
+
+void Transform::detachFromParent() {
+    if (!parent_) return;
+    std::erase(parent_->children_, this);
+    parent_ = nullptr;
+}
+
+bool Transform::reparent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return true;
+    if (newParent && newParent->IsChildOf(this)) {
+        log::error("cannot make \"" + owner_->name + "\" a child of its own descendant \"" +
+                   newParent->owner_->name + "\"");
+        return false;
+    }
+    Vec3 pos;
+    Quat rot;
+    Vec3 scale;
+    if (worldPositionStays) {
+        pos = position();
+        rot = rotation();
+        scale = lossyScale();
+    }
+    detachFromParent();
+    parent_ = newParent;
+    if (newParent) newParent->children_.push_back(this);
+    if (worldPositionStays) {
+        Vec3 parentScale = newParent ? newParent->lossyScale() : Vec3::one();
+        auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+        localScale_ = Vec3(safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y),
+                           safeDiv(scale.z, parentScale.z));
+        localRotation_ = newParent ? Quat::Inverse(newParent->rotation()) * rot : rot;
+        localPosition_ = newParent ? newParent->InverseTransformPoint(pos) : pos;
+    }
+    markChanged();
+    return true;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    if (!reparent(newParent, worldPositionStays)) return;
+    owner_->world().hierarchyChanged(*owner_);
+}
+
+void Transform::markChanged() {
+    hasChanged = true;
+    for (Transform* c : children_) c->markChanged();
+}
+
+void Transform::setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    markChanged();
+}
+
+void Transform::setLocalRotation(const Quat& q) {
+    localRotation_ = q;
+    markChanged();
+}
+
+void Transform::setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    markChanged();
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+    Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Mat4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+
+Vec3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+Quat Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+    if (!parent_) return localScale_;
+    return Vec3::Scale(parent_->lossyScale(), localScale_);
+}
+
+void Transform::setPosition(const Vec3& p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    markChanged();
+}
+
+void Transform::setRotation(const Quat& q) {
+    localRotation_ = parent_ ? Quat::Inverse(parent_->rotation()) * q : q;
+    markChanged();
+}
+
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+    setPosition(p);
+    setRotation(q);
+}
+
+void Transform::setForward(const Vec3& dir) { setRotation(Quat::LookRotation(dir, Vec3::up())); }
+
+Vec3 Transform::TransformPoint(const Vec3& p) const {
+    return localToWorldMatrix().MultiplyPoint3x4(p);
+}
+
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
+    return worldToLocalMatrix().MultiplyPoint3x4(p);
+}
+
+Vec3 Transform::InverseTransformDirection(const Vec3& d) const {
+    return Quat::Inverse(rotation()) * d;
+}
+
+void Transform::Translate(const Vec3& delta, bool worldSpace) {
+    setPosition(position() + (worldSpace ? delta : TransformDirection(delta)));
+}
+
+void Transform::Rotate(const Vec3& eulers, bool worldSpace) {
+    Quat q = Quat::Euler(eulers);
+    if (worldSpace) {
+        Quat r = rotation();
+        setRotation(r * (Quat::Inverse(r) * q * r));
+    } else {
+        setLocalRotation(localRotation_ * q);
+    }
+}
+
+void Transform::RotateAround(const Vec3& point, const Vec3& axis, float angleDeg) {
+    Quat q = Quat::AngleAxis(angleDeg, axis);
+    setPosition(point + q * (position() - point));
+    setRotation(q * rotation());
+}
+
+void Transform::LookAt(const Vec3& worldPoint, const Vec3& worldUp) {
+    Vec3 dir = worldPoint - position();
+    if (dir.sqrMagnitude() < 1e-12f) return;
+    setRotation(Quat::LookRotation(dir, worldUp));
+}
+
+}  // namespace ew

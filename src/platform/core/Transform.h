@@ -1,0 +1,106 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/math/Mat4.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec3.h"
+
+namespace ew {
+
+class GameObject;
+
+/// Where a scene object is: a parent, ordered children and a local position,
+/// rotation and scale. World values are derived from the parent chain on
+/// request. Every transform belongs to exactly one GameObject and lives as long
+/// as it does.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+
+    // --- hierarchy ---
+    Transform* parent() const { return parent_; }
+    /// Children in order. The reference is invalidated by any hierarchy change:
+    /// copy it before a loop that may reparent or destroy.
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int i) const;
+    /// The direct child with this name, or a path "a/b/c" of names, or nullptr.
+    Transform* Find(std::string_view path) const;
+    Transform* root();
+    bool IsChildOf(const Transform* other) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+
+    /// Move under `newParent` (nullptr: the scene root). With `worldPositionStays`
+    /// the world position, rotation and scale are kept; otherwise the local ones.
+    /// Activation follows the new parent at once (a child of an inactive holder
+    /// detached to the root becomes active and is created then, already at its
+    /// new place). Making a transform its own ancestor is refused with an error.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+
+    // --- local values ---
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void setLocalPosition(const Vec3& p);
+    void setLocalRotation(const Quat& q);
+    void setLocalScale(const Vec3& s);
+    Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void setLocalEulerAngles(const Vec3& e) { setLocalRotation(Quat::Euler(e)); }
+
+    // --- world values ---
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void setPosition(const Vec3& p);
+    void setRotation(const Quat& q);
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(const Vec3& e) { setRotation(Quat::Euler(e)); }
+    void SetPositionAndRotation(const Vec3& p, const Quat& q);
+
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+    /// Turn so that forward is `dir` (horizontal up kept where possible).
+    void setForward(const Vec3& dir);
+
+    Mat4 localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const;
+    Vec3 TransformPoint(const Vec3& p) const;
+    Vec3 InverseTransformPoint(const Vec3& p) const;
+    Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+    Vec3 InverseTransformDirection(const Vec3& d) const;
+
+    void Translate(const Vec3& delta, bool worldSpace = false);
+    /// Rotate by Euler angles, about local axes (default) or world axes.
+    void Rotate(const Vec3& eulers, bool worldSpace = false);
+    void RotateAround(const Vec3& point, const Vec3& axis, float angleDeg);
+    void LookAt(const Vec3& worldPoint, const Vec3& worldUp = Vec3::up());
+
+    /// Set whenever this transform or an ancestor moves; whoever mirrors
+    /// transforms (physics, rendering) clears it after reading.
+    bool hasChanged = true;
+
+private:
+    friend class GameObject;
+    friend class World;
+    void markChanged();
+    void detachFromParent();
+    /// Changes the hierarchy only; the caller updates activation.
+    bool reparent(Transform* newParent, bool worldPositionStays);
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_ = Vec3::zero();
+    Quat localRotation_ = Quat::identity();
+    Vec3 localScale_ = Vec3::one();
+};
+
+}  // namespace ew

@@ -1,0 +1,819 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_map>
+
+#include "platform/core/LoadContext.h"
+#include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
+
+namespace ew {
+
+World* World::current_ = nullptr;
+
+namespace {
+
+bool orderLess(const Component* a, const Component* b) {
+    if (a->executionOrder() != b->executionOrder()) return a->executionOrder() < b->executionOrder();
+    return a->serial() < b->serial();
+}
+
+constexpr std::uint32_t kListSteps[kStepListCount] = {kStepUpdate, kStepFixedUpdate, kStepLateUpdate,
+                                                      kStepOnGUI};
+
+}  // namespace
+
+// One per-frame step list, kept sorted by frame order. While it is being run,
+// removals leave a hole and additions wait, so the running loop never sees the
+// vector move under it.
+struct World::StepList {
+    explicit StepList(int k) : slot(k) {}
+
+    int slot;
+    std::vector<Component*> items;
+    std::vector<Component*> pending;
+    bool running = false;
+    bool holes = false;
+
+    static constexpr std::int32_t kPending = -2;
+
+    void insert(Component* c) {
+        if (running) {
+            c->listIndex_[slot] = kPending;
+            pending.push_back(c);
+            return;
+        }
+        place(c);
+    }
+
+    void place(Component* c) {
+        auto it = std::upper_bound(items.begin(), items.end(), c,
+                                   [](const Component* a, const Component* b) {
+                                       if (!b) return false;
+                                       return orderLess(a, b);
+                                   });
+        auto at = static_cast<std::size_t>(it - items.begin());
+        items.insert(it, c);
+        for (std::size_t i = at; i < items.size(); ++i) {
+            if (items[i]) items[i]->listIndex_[slot] = static_cast<std::int32_t>(i);
+        }
+    }
+
+    void remove(Component* c) {
+        std::int32_t i = c->listIndex_[slot];
+        c->listIndex_[slot] = -1;
+        if (i == kPending) {
+            std::erase(pending, c);
+        } else if (i >= 0) {
+            items[static_cast<std::size_t>(i)] = nullptr;
+            holes = true;
+            if (!running) compact();
+        }
+    }
+
+    void compact() {
+        if (!holes) return;
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < items.size(); ++r) {
+            if (!items[r]) continue;
+            items[w] = items[r];
+            items[w]->listIndex_[slot] = static_cast<std::int32_t>(w);
+            ++w;
+        }
+        items.resize(w);
+        holes = false;
+    }
+
+    template <class F>
+    void run(F&& step) {
+        running = true;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (Component* c = items[i]) step(*c);
+        }
+        running = false;
+        compact();
+        if (!pending.empty()) {
+            std::vector<Component*> add;
+            add.swap(pending);
+            for (Component* c : add) place(c);
+        }
+    }
+};
+
+struct World::RoutineEntry {
+    Routine::Handle root;
+    Component* owner;
+    GameObject* object;
+    bool cancelled = false;
+
+    // The sequence that is waiting: the innermost of a chain of awaited routines.
+    Routine::Handle innermost() const {
+        Routine::Handle h = root;
+        while (h.promise().child) h = h.promise().child;
+        return h;
+    }
+};
+
+// --- Routine promise ---
+
+void Routine::promise_type::unhandled_exception() {
+    log::error("a timed sequence ended with an exception");
+}
+
+Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitForSeconds w) {
+    const Clock& c = World::current().clock();
+    wait = WaitKind::GameTime;
+    until = c.time + static_cast<double>(w.seconds);
+    frame = c.frameCount;
+    return {};
+}
+
+Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
+    const Clock& c = World::current().clock();
+    wait = WaitKind::RealTime;
+    until = c.realtime + static_cast<double>(w.seconds);
+    frame = c.frameCount;
+    return {};
+}
+
+Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(NextFrame) {
+    wait = WaitKind::NextFrame;
+    frame = World::current().clock().frameCount;
+    return {};
+}
+
+Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitForEndOfFrame) {
+    wait = WaitKind::EndOfFrame;
+    frame = World::current().clock().frameCount;
+    return {};
+}
+
+// --- World ---
+
+World::World() : started_(std::chrono::steady_clock::now()) {
+    previous_ = current_;
+    current_ = this;
+    for (int k = 0; k < kStepListCount; ++k) lists_[k] = std::make_unique<StepList>(k);
+}
+
+World::~World() {
+    // Tear down without running game steps: the world is going away.
+    for (auto& r : routines_) {
+        if (r && r->root) r->root.destroy();
+    }
+    routines_.clear();
+    auto release = [](std::vector<std::unique_ptr<GameObject>>& list) {
+        for (auto& o : list) {
+            for (auto& c : o->components_) HandleTable::release(c->handle_);
+            HandleTable::release(o->handle_);
+        }
+        list.clear();
+    };
+    release(objects_);
+    release(templates_);
+    if (current_ == this) current_ = previous_;
+}
+
+World& World::current() {
+    assert(current_ && "no world exists");
+    return *current_;
+}
+
+World* World::currentOrNull() { return current_; }
+
+GameObject* World::newObject(std::string name) {
+    auto* o = new GameObject(*this, std::move(name), nextSerial_++);
+    o->handle_ = HandleTable::acquire(o);
+    return o;
+}
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    GameObject* o = newObject(std::move(name));
+    objects_.emplace_back(o);
+    if (parent) {
+        o->transform_.parent_ = parent;
+        parent->children_.push_back(&o->transform_);
+    }
+    propagateActivation(*o);
+    return o;
+}
+
+GameObject* World::CreateTemplate(std::string name) {
+    GameObject* o = newObject(std::move(name));
+    o->isTemplate_ = true;
+    templates_.emplace_back(o);
+    return o;
+}
+
+GameObject* World::findTemplate(std::string_view name) const {
+    for (const auto& t : templates_) {
+        if (!t->transform_.parent_ && t->name == name) return t.get();
+    }
+    return nullptr;
+}
+
+void World::componentAdded(Component& c) {
+    c.serial_ = nextSerial_++;
+    c.handle_ = HandleTable::acquire(&c);
+    c.order_ = c.info_ ? c.info_->executionOrder : 0;
+    GameObject& o = *c.object_;
+    if (!o.activeInHierarchy_) return;
+    c.awoken_ = true;
+    c.Awake();
+    if (c.enabled_ && o.activeInHierarchy_ && !c.destroying_) goLive(c);
+}
+
+void World::goLive(Component& c) {
+    if (c.live_) return;
+    c.live_ = true;
+    c.OnEnable();
+    if (!c.live_) return;  // OnEnable turned it off again
+    if (!c.started_) {
+        if (!c.pendingStart_) {
+            c.pendingStart_ = true;
+            pendingStart_.push_back(c.handle_);
+        }
+        return;
+    }
+    for (int k = 0; k < kStepListCount; ++k) {
+        if ((c.info_->steps & kListSteps[k]) && c.listIndex_[k] == -1) lists_[k]->insert(&c);
+    }
+}
+
+void World::goDead(Component& c) {
+    if (!c.live_) return;
+    c.live_ = false;
+    for (int k = 0; k < kStepListCount; ++k) {
+        if (c.listIndex_[k] != -1) lists_[k]->remove(&c);
+    }
+    c.OnDisable();
+}
+
+void World::componentEnabledChanged(Component& c) {
+    if (!c.object_->activeInHierarchy_ || c.destroying_) return;
+    if (c.enabled_) {
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            c.Awake();
+        }
+        if (c.enabled_) goLive(c);
+    } else {
+        goDead(c);
+    }
+}
+
+void World::hierarchyChanged(GameObject& object) { propagateActivation(object); }
+
+void World::collectActivation(GameObject& o, bool parentActive, std::vector<GameObject*>& nowActive,
+                              std::vector<GameObject*>& nowInactive) {
+    bool active = parentActive && o.activeSelf_ && !o.isTemplate_;
+    if (active != o.activeInHierarchy_) {
+        o.activeInHierarchy_ = active;
+        (active ? nowActive : nowInactive).push_back(&o);
+    }
+    for (Transform* child : o.transform_.children_) {
+        collectActivation(child->gameObject(), active, nowActive, nowInactive);
+    }
+}
+
+void World::propagateActivation(GameObject& root) {
+    if (activationDepth_ == 0) {
+        rootScratch_.assign(1, &root);  // no allocation in the common case
+        propagateActivation(rootScratch_);
+    } else {
+        propagateActivation(std::vector<GameObject*>{&root});
+    }
+}
+
+void World::propagateActivation(const std::vector<GameObject*>& roots) {
+    if (activationSuspended_ > 0) return;
+    // Nested activations (an Awake that activates something) get their own lists.
+    std::vector<GameObject*> localActive, localInactive;
+    std::vector<Component*> localComponents;
+    const bool outer = activationDepth_ == 0;
+    auto& nowActive = outer ? activeScratch_ : localActive;
+    auto& nowInactive = outer ? inactiveScratch_ : localInactive;
+    auto& comps = outer ? componentScratch_ : localComponents;
+    nowActive.clear();
+    nowInactive.clear();
+    comps.clear();
+    ++activationDepth_;
+
+    for (GameObject* root : roots) {
+        Transform* parent = root->transform_.parent_;
+        bool parentActive = parent ? parent->gameObject().activeInHierarchy_ : !root->isTemplate_;
+        collectActivation(*root, parentActive, nowActive, nowInactive);
+    }
+
+    for (GameObject* o : nowInactive) {
+        if (o->runningRoutines_ > 0) stopRoutines(*o);
+        for (auto& c : o->components_) {
+            if (c->live_) goDead(*c);
+        }
+    }
+
+    for (GameObject* o : nowActive) {
+        for (auto& c : o->components_) comps.push_back(c.get());
+    }
+    std::stable_sort(comps.begin(), comps.end(), orderLess);
+    for (Component* c : comps) {
+        // Re-check: an earlier Awake may have deactivated or destroyed this one.
+        if (c->destroying_ || !c->object_->activeInHierarchy_) continue;
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->Awake();
+        }
+        if (c->enabled_ && c->object_->activeInHierarchy_ && !c->destroying_) goLive(*c);
+    }
+    --activationDepth_;
+}
+
+void World::suspendActivation() { ++activationSuspended_; }
+
+void World::activateLoaded(const std::vector<GameObject*>& roots) {
+    if (activationSuspended_ > 0) --activationSuspended_;
+    std::vector<GameObject*> live;
+    for (GameObject* r : roots) {
+        if (r && r->handle_.generation != 0 && !r->destroying_) live.push_back(r);
+    }
+    propagateActivation(live);
+}
+
+GameObject* World::CreateTemplateChild(GameObject& parent, std::string name) {
+    GameObject* o = newObject(std::move(name));
+    o->isTemplate_ = true;
+    o->transform_.parent_ = &parent.transform_;
+    parent.transform_.children_.push_back(&o->transform_);
+    templates_.emplace_back(o);
+    return o;
+}
+
+void World::DestroyImmediate(GameObject* object) {
+    if (!object || object->handle_.generation == 0) return;
+    destroyNow(*object);
+    std::erase_if(objects_, [](const auto& o) { return o->handle_.generation == 0; });
+    objectsDirty_ = false;
+}
+
+// --- instantiate ---
+
+GameObject* World::cloneTree(const GameObject& src, Transform* parent, CloneContext& ctx) {
+    GameObject* o = newObject(src.name);
+    objects_.emplace_back(o);
+    ctx.map[&src] = o->handle_;
+    o->tag = src.tag;
+    o->layer_ = src.layer_;
+    o->activeSelf_ = src.activeSelf_;
+    o->transform_.localPosition_ = src.transform_.localPosition_;
+    o->transform_.localRotation_ = src.transform_.localRotation_;
+    o->transform_.localScale_ = src.transform_.localScale_;
+    if (parent) {
+        o->transform_.parent_ = parent;
+        parent->children_.push_back(&o->transform_);
+    }
+    for (const auto& c : src.components_) {
+        if (c->destroying_ || !c->info_ || !c->info_->create) continue;
+        std::unique_ptr<Component> copy = c->info_->create();
+        copy->info_ = c->info_;
+        copy->enabled_ = c->enabled_;
+        copy->object_ = o;
+        copy->serial_ = nextSerial_++;
+        copy->handle_ = HandleTable::acquire(copy.get());
+        copy->order_ = copy->info_->executionOrder;
+        ctx.map[c.get()] = copy->handle_;
+        o->components_.push_back(std::move(copy));
+    }
+    for (const Transform* child : src.transform_.children_) {
+        if (!child->gameObject().destroying_) cloneTree(child->gameObject(), &o->transform_, ctx);
+    }
+    return o;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent,
+                               bool worldPositionStays) {
+    return instantiate(original, parent, worldPositionStays, nullptr, nullptr);
+}
+
+GameObject* World::Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                               Transform* parent) {
+    return instantiate(original, parent, false, &position, &rotation);
+}
+
+GameObject* World::instantiate(const GameObject& original, Transform* parent, bool worldPositionStays,
+                               const Vec3* position, const Quat* rotation) {
+    CloneContext ctx;
+    GameObject* copy = cloneTree(original, nullptr, ctx);
+    // Field values once every copy exists, so references inside the tree are remapped.
+    std::vector<const GameObject*> stack{&original};
+    while (!stack.empty()) {
+        const GameObject* s = stack.back();
+        stack.pop_back();
+        for (const auto& c : s->components_) {
+            auto it = ctx.map.find(c.get());
+            if (it == ctx.map.end()) continue;
+            auto* to = static_cast<Component*>(HandleTable::resolve(it->second));
+            const void* fromOwner = c->info_->upcastConst(c.get());
+            void* toOwner = to->info_->upcast(to);
+            for (const FieldInfo& f : c->info_->fields) f.copy(fromOwner, toOwner, ctx);
+        }
+        for (const Transform* child : s->transform_.children_) {
+            if (!child->gameObject().destroying_) stack.push_back(&child->gameObject());
+        }
+    }
+    // Place before activating, so creation steps already see the final place.
+    if (parent) copy->transform_.reparent(parent, worldPositionStays);
+    if (position) copy->transform_.setPosition(*position);
+    if (rotation) copy->transform_.setRotation(*rotation);
+    propagateActivation(*copy);
+    return copy;
+}
+
+// --- destroy ---
+
+void World::Destroy(GameObject* object, float delay) {
+    if (!object || object->destroying_ || object->isTemplate_) return;
+    if (delay > 0) {
+        delayed_.push_back({object->handle_, clock_.time + static_cast<double>(delay), true});
+        return;
+    }
+    object->destroying_ = true;
+    destroyQueue_.push_back(object);
+}
+
+void World::Destroy(Component* component, float delay) {
+    // A component of an object that is going anyway goes with it.
+    if (!component || component->destroying_ || component->object_->destroying_) return;
+    if (delay > 0) {
+        delayed_.push_back({component->handle_, clock_.time + static_cast<double>(delay), false});
+        return;
+    }
+    component->destroying_ = true;
+    componentDestroyQueue_.push_back(component);
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    Transform* t = &object->transform_;
+    while (t->parent_) t = t->parent_;
+    t->gameObject().keepOnLoad_ = true;
+}
+
+void World::destroyComponentNow(Component& c) {
+    GameObject& o = *c.object_;
+    if (c.live_) goDead(c);
+    stopRoutines(c);
+    if (c.awoken_) c.OnDestroy();
+    for (int k = 0; k < kStepListCount; ++k) {
+        if (c.listIndex_[k] != -1) lists_[k]->remove(&c);
+    }
+    HandleTable::release(c.handle_);
+    std::erase_if(o.components_, [&c](const auto& p) { return p.get() == &c; });
+}
+
+void World::destroyNow(GameObject& object) {
+    // Disable the whole subtree first (OnDisable everywhere), then OnDestroy,
+    // children before their parent.
+    object.destroying_ = true;
+    object.activeSelf_ = false;
+    propagateActivation(object);
+    std::vector<GameObject*> subtree{&object};
+    for (std::size_t i = 0; i < subtree.size(); ++i) {
+        subtree[i]->destroying_ = true;
+        for (Transform* child : subtree[i]->transform_.children_) subtree.push_back(&child->gameObject());
+    }
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        GameObject* o = *it;
+        for (auto& c : o->components_) {
+            c->destroying_ = true;
+            if (c->awoken_) {
+                c->awoken_ = false;
+                c->OnDestroy();
+            }
+        }
+        for (Subsystem* s : subsystems_) s->objectDestroyed(*o);
+    }
+    object.transform_.detachFromParent();
+    for (GameObject* o : subtree) {
+        if (o->runningRoutines_ > 0) stopRoutines(*o);
+        if (!componentDestroyQueue_.empty()) {
+            std::erase_if(componentDestroyQueue_, [o](Component* q) { return q->object_ == o; });
+        }
+        for (auto& c : o->components_) {
+            for (int k = 0; k < kStepListCount; ++k) {
+                if (c->listIndex_[k] != -1) lists_[k]->remove(c.get());
+            }
+            HandleTable::release(c->handle_);
+        }
+        o->components_.clear();
+        HandleTable::release(o->handle_);
+        o->handle_ = {};
+    }
+    objectsDirty_ = true;
+}
+
+void World::flushDestroys() {
+    if (!delayed_.empty()) {
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < delayed_.size(); ++r) {
+            Delayed d = delayed_[r];
+            if (d.due > clock_.time) {
+                delayed_[w++] = d;
+                continue;
+            }
+            void* p = HandleTable::resolve(d.target);
+            if (!p) continue;
+            if (d.isObject) {
+                Destroy(static_cast<GameObject*>(p));
+            } else {
+                Destroy(static_cast<Component*>(p));
+            }
+        }
+        delayed_.resize(w);
+    }
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        while (!componentDestroyQueue_.empty()) {
+            Component* c = componentDestroyQueue_.back();
+            componentDestroyQueue_.pop_back();
+            destroyComponentNow(*c);
+        }
+        std::vector<GameObject*> batch;
+        batch.swap(destroyQueue_);
+        for (GameObject* o : batch) {
+            if (o->handle_.generation != 0) destroyNow(*o);
+        }
+    }
+    if (objectsDirty_) {
+        std::erase_if(objects_, [](const auto& o) { return o->handle_.generation == 0; });
+        objectsDirty_ = false;
+    }
+}
+
+// --- routines ---
+
+void World::startRoutine(Component& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return;
+    GameObject& o = owner.gameObject();
+    if (!o.activeInHierarchy_ || owner.destroying_) {
+        log::warning("timed sequence not started: \"" + o.name + "\" is inactive");
+        h.destroy();
+        return;
+    }
+    auto entry = std::make_unique<RoutineEntry>(RoutineEntry{h, &owner, &o});
+    RoutineEntry* e = entry.get();
+    routines_.push_back(std::move(entry));
+    ++o.runningRoutines_;
+    Component* before = runningOwner_;
+    runningOwner_ = &owner;
+    h.resume();
+    runningOwner_ = before;
+    if (e->root.done() || e->cancelled) {
+        // Finished at once or stopped itself: nothing more to run.
+        if (!e->cancelled) {
+            e->cancelled = true;
+            --o.runningRoutines_;
+        }
+    }
+}
+
+void World::stopRoutines(Component& owner) {
+    for (auto& r : routines_) {
+        if (r->owner == &owner && !r->cancelled) {
+            r->cancelled = true;
+            --r->object->runningRoutines_;
+        }
+    }
+}
+
+void World::stopRoutines(GameObject& object) {
+    for (auto& r : routines_) {
+        if (r->object == &object && !r->cancelled) {
+            r->cancelled = true;
+            --object.runningRoutines_;
+        }
+    }
+}
+
+std::size_t World::routineCount() const {
+    std::size_t n = 0;
+    for (const auto& r : routines_) n += r->cancelled ? 0 : 1;
+    return n;
+}
+
+void World::runRoutines(bool endOfFrame) {
+    const std::size_t n = routines_.size();  // sequences started now wait for the next pass
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineEntry& e = *routines_[i];
+        if (e.cancelled) continue;
+        Routine::Handle h = e.innermost();
+        auto& p = h.promise();
+        bool ready = false;
+        switch (p.wait) {
+            case Routine::WaitKind::GameTime:
+                ready = !endOfFrame && p.frame < clock_.frameCount && clock_.time >= p.until;
+                break;
+            case Routine::WaitKind::RealTime:
+                ready = !endOfFrame && p.frame < clock_.frameCount && clock_.realtime >= p.until;
+                break;
+            case Routine::WaitKind::NextFrame:
+            case Routine::WaitKind::None:
+                ready = !endOfFrame && p.frame < clock_.frameCount;
+                break;
+            case Routine::WaitKind::EndOfFrame:
+                ready = endOfFrame && p.frame <= clock_.frameCount;
+                break;
+        }
+        if (!ready) continue;
+        p.wait = Routine::WaitKind::None;
+        p.frame = clock_.frameCount;
+        runningOwner_ = e.owner;
+        h.resume();
+        runningOwner_ = nullptr;
+        if (!e.cancelled && e.root.done()) {
+            e.cancelled = true;
+            --e.object->runningRoutines_;
+        }
+    }
+    // Drop finished and stopped sequences, keeping the order of the rest.
+    bool any = false;
+    for (const auto& r : routines_) any |= r->cancelled;
+    if (!any) return;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < routines_.size(); ++r) {
+        if (routines_[r]->cancelled) {
+            routines_[r]->root.destroy();
+            continue;
+        }
+        routines_[w++] = std::move(routines_[r]);
+    }
+    routines_.resize(w);
+}
+
+// --- frame ---
+
+void World::runStarts() {
+    while (!pendingStart_.empty()) {
+        startScratch_.clear();
+        startScratch_.swap(pendingStart_);
+        for (Handle h : startScratch_) {
+            auto* c = static_cast<Component*>(HandleTable::resolve(h));
+            if (!c) continue;
+            c->pendingStart_ = false;
+            if (!c->live_ || c->started_) continue;
+            c->started_ = true;
+            if (c->info_->steps & kStepStart) c->Start();
+            if (!c->live_) continue;
+            for (int k = 0; k < kStepListCount; ++k) {
+                if ((c->info_->steps & kListSteps[k]) && c->listIndex_[k] == -1) lists_[k]->insert(c);
+            }
+        }
+    }
+}
+
+void World::Tick(float dt) {
+    using clock = std::chrono::steady_clock;
+    auto mark = clock::now();
+    auto lap = [&](Phase ph) {
+        auto now = clock::now();
+        phaseSeconds_[static_cast<std::size_t>(ph)] = std::chrono::duration<double>(now - mark).count();
+        mark = now;
+    };
+
+    // 1. events
+    for (Subsystem* s : subsystems_) s->beginFrame();
+    lap(Phase::Events);
+
+    // 2. time
+    ++clock_.frameCount;
+    clock_.unscaledDeltaTime = dt;
+    clock_.unscaledTime += dt;
+    clock_.realtime += dt;
+    float scaledDt = std::min(dt, clock_.maximumDeltaTime) * clock_.timeScale;
+    clock_.deltaTime = scaledDt;
+    clock_.time += scaledDt;
+
+    // 3. first-frame steps
+    runStarts();
+    lap(Phase::Start);
+
+    // 4. fixed steps
+    clock_.fixedAccumulator += scaledDt;
+    const double fixedDt = clock_.fixedDeltaTime;
+    // A small tolerance so 0.02 s frames give exactly one step despite rounding.
+    while (fixedDt > 0 && clock_.fixedAccumulator + 1e-7 >= fixedDt) {
+        clock_.fixedAccumulator -= fixedDt;
+        clock_.fixedTime += fixedDt;
+        clock_.inFixedStep = true;
+        lists_[1]->run([](Component& c) { c.FixedUpdate(); });
+        for (Subsystem* s : subsystems_) s->fixedStep(clock_.fixedDeltaTime);
+        clock_.inFixedStep = false;
+        runStarts();  // components made inside fixed steps start before their first step
+    }
+    lap(Phase::Fixed);
+
+    // 5. per-frame steps
+    lists_[0]->run([](Component& c) { c.Update(); });
+    lap(Phase::Update);
+
+    // 6. timed sequences
+    if (!routines_.empty()) runRoutines(false);
+    lap(Phase::Routines);
+
+    // 7. animators
+    for (Subsystem* s : subsystems_) s->animate(clock_.deltaTime);
+    lap(Phase::Anim);
+
+    // 8. after-update steps
+    lists_[2]->run([](Component& c) { c.LateUpdate(); });
+    lap(Phase::Late);
+
+    // 9. render, GUI pass
+    for (Subsystem* s : subsystems_) s->render();
+    lists_[3]->run([](Component& c) { c.OnGUI(); });
+    lap(Phase::Render);
+
+    // 10. end of frame
+    if (!routines_.empty()) runRoutines(true);
+
+    // 11. destructions, scene load
+    flushDestroys();
+    if (requestedScene_ >= 0) {
+        int index = requestedScene_;
+        requestedScene_ = -1;
+        LoadSceneNow(index);
+    }
+    lap(Phase::Flush);
+}
+
+// --- scenes ---
+
+void World::LoadScene(int index) { requestedScene_ = index; }
+
+void World::unloadScene() {
+    for (Subsystem* s : subsystems_) s->sceneUnloading();
+    for (const auto& o : objects_) {
+        if (!o->transform_.parent_ && !o->keepOnLoad_ && !o->destroying_) Destroy(o.get());
+    }
+    flushDestroys();
+}
+
+void World::LoadSceneNow(int index) {
+    unloadScene();
+    sceneIndex_ = index;
+    if (sceneBuilder_) sceneBuilder_(*this, index);
+    sceneLoaded(index);
+}
+
+// --- subsystems, quit ---
+
+void World::addSubsystem(Subsystem* s) {
+    subsystems_.push_back(s);
+    std::stable_sort(subsystems_.begin(), subsystems_.end(),
+                     [](const Subsystem* a, const Subsystem* b) { return a->priority() < b->priority(); });
+}
+
+void World::removeSubsystem(Subsystem* s) { std::erase(subsystems_, s); }
+
+void World::ApplicationQuit() {
+    std::vector<Component*> all;
+    for (const auto& o : objects_) {
+        for (const auto& c : o->components_) {
+            if (c->awoken_ && (c->info_->steps & kStepQuit)) all.push_back(c.get());
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), orderLess);
+    for (Component* c : all) c->OnApplicationQuit();
+}
+
+// --- finding ---
+
+GameObject* World::Find(std::string_view name) const {
+    auto slash = name.find('/');
+    std::string_view first = name.substr(0, slash);
+    for (const auto& o : objects_) {
+        if (o->destroying_ || !o->activeInHierarchy_) continue;
+        if (slash == std::string_view::npos) {
+            if (o->name == name) return o.get();
+        } else if (!o->transform_.parent_ && o->name == first) {
+            Transform* t = o->transform_.Find(name.substr(slash + 1));
+            if (t && t->gameObject().activeInHierarchy_) return &t->gameObject();
+        }
+    }
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    for (const auto& o : objects_) {
+        if (!o->destroying_ && o->activeInHierarchy_ && o->tag == tag) return o.get();
+    }
+    return nullptr;
+}
+
+void World::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    for (const auto& o : objects_) {
+        if (!o->destroying_ && o->activeInHierarchy_ && o->tag == tag) out.push_back(o.get());
+    }
+}
+
+}  // namespace ew

@@ -1,0 +1,229 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Callback.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Subsystem.h"
+
+namespace ew {
+
+struct CloneContext;
+
+/// The clocks a world keeps (see Time.h for the game-facing view).
+struct Clock {
+    double time = 0;
+    double unscaledTime = 0;
+    double realtime = 0;
+    double fixedTime = 0;
+    float deltaTime = 0;
+    float unscaledDeltaTime = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;  // longest frame the fixed steps catch up on
+    int frameCount = 0;
+    int targetFrameRate = -1;
+    bool inFixedStep = false;
+    double fixedAccumulator = 0;
+};
+
+/// Phases of a frame that are timed for the report.
+enum class Phase : std::uint8_t { Events, Start, Fixed, Update, Routines, Anim, Late, Render, Flush, Count };
+
+/// The scene graph and the frame loop. One world is current at a time (the
+/// last one constructed and not yet destroyed); game code reaches it through
+/// Component::world() or World::current().
+///
+/// A frame (`Tick`) runs: 1 events; 2 time advances; 3 pending Start steps;
+/// 4 fixed steps from an accumulator (each: every FixedUpdate, then the
+/// subsystems' fixed step); 5 Update; 6 timed sequences whose wait ended;
+/// 7 animators; 8 LateUpdate; 9 render and the GUI pass; 10 end-of-frame waits;
+/// 11 pending destructions, then a requested scene load and its notification.
+/// Within a phase, components run by their class's execution order, then by
+/// creation order.
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// The current world. There must be one.
+    static World& current();
+    static World* currentOrNull();
+
+    // --- objects ---
+    /// A new empty object, active, at the root or under `parent`.
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    /// Deep copy of a template or a live object: components with their designer
+    /// fields, and children; references inside the copied tree point into the copy.
+    /// The copy keeps the original's own active flag; it is created (Awake) at
+    /// once if it ends up active in the hierarchy.
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr,
+                            bool worldPositionStays = false);
+    GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                            Transform* parent = nullptr);
+    /// Destroy at the end of this frame, or `delay` seconds of game time from now.
+    void Destroy(GameObject* object, float delay = 0);
+    void Destroy(Component* component, float delay = 0);
+    /// Destroy now, without waiting for the frame's end. For loaders and tests;
+    /// never call it from a frame step.
+    void DestroyImmediate(GameObject* object);
+    /// Keep this object's root when the scene is replaced.
+    void DontDestroyOnLoad(GameObject* object);
+
+    /// Every scene object (not templates), in creation order. Objects being
+    /// destroyed are included until the end of the frame.
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+
+    // --- finding ---
+    /// An active object with this name ("a/b" finds child b of a root a).
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
+
+    // --- templates ---
+    /// A template object by name, or nullptr. Templates are never active.
+    GameObject* findTemplate(std::string_view name) const;
+    /// A new empty template (content loading fills it).
+    GameObject* CreateTemplate(std::string name);
+    /// A new object inside a template (content loading).
+    GameObject* CreateTemplateChild(GameObject& parent, std::string name);
+
+    // --- loading ---
+    /// While suspended, new objects are not created (no Awake, no OnEnable) even
+    /// if active; `activateLoaded` then creates the loaded roots together, in
+    /// frame order across all of them.
+    void suspendActivation();
+    void activateLoaded(const std::vector<GameObject*>& roots);
+
+    // --- time and the frame ---
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    /// Run one frame of `dt` unscaled seconds.
+    void Tick(float dt);
+    /// Seconds each phase took in the last frame.
+    const std::array<double, static_cast<std::size_t>(Phase::Count)>& phaseSeconds() const {
+        return phaseSeconds_;
+    }
+
+    // --- scenes ---
+    /// Builds scene `index` into the world (set by the application's content loader).
+    using SceneBuilder = std::function<void(World&, int index)>;
+    void setSceneBuilder(SceneBuilder builder) { sceneBuilder_ = std::move(builder); }
+    /// Replace the scene at the end of this frame.
+    void LoadScene(int index);
+    /// Replace the scene now (start-up and tests; never from a frame step).
+    void LoadSceneNow(int index);
+    int sceneIndex() const { return sceneIndex_; }
+    /// Raised after a scene has been loaded, with its build index.
+    Event<int> sceneLoaded;
+
+    // --- subsystems ---
+    void addSubsystem(Subsystem* s);
+    void removeSubsystem(Subsystem* s);
+
+    // --- quitting ---
+    /// Calls OnApplicationQuit on every live component that has one.
+    void ApplicationQuit();
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    /// Internal: start a timed sequence for a component (Component::StartCoroutine).
+    void startRoutine(Component& owner, Routine routine);
+    /// Internal: end the timed sequences of a component, or of every component of an object.
+    void stopRoutines(Component& owner);
+    void stopRoutines(GameObject& object);
+    std::size_t routineCount() const;
+
+    // Engine internal (GameObject, Transform, Component use these).
+    void componentAdded(Component& c);
+    void componentEnabledChanged(Component& c);
+    void hierarchyChanged(GameObject& object);
+
+private:
+    struct StepList;
+    struct RoutineEntry;
+
+    GameObject* newObject(std::string name);
+    void destroyNow(GameObject& object);
+    void destroyComponentNow(Component& c);
+    void propagateActivation(GameObject& root);
+    void propagateActivation(const std::vector<GameObject*>& roots);
+    void collectActivation(GameObject& o, bool parentActive, std::vector<GameObject*>& nowActive,
+                           std::vector<GameObject*>& nowInactive);
+    void goLive(Component& c);
+    void goDead(Component& c);
+    void runStarts();
+    void runRoutines(bool endOfFrame);
+    void flushDestroys();
+    void unloadScene();
+    GameObject* instantiate(const GameObject& original, Transform* parent, bool worldPositionStays,
+                            const Vec3* position, const Quat* rotation);
+    GameObject* cloneTree(const GameObject& src, Transform* parent, CloneContext& ctx);
+
+    static World* current_;
+    World* previous_ = nullptr;
+
+    Clock clock_;
+    std::chrono::steady_clock::time_point started_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<GameObject>> templates_;
+    std::uint64_t nextSerial_ = 1;
+    std::unique_ptr<StepList> lists_[kStepListCount];
+    std::vector<Handle> pendingStart_;
+    std::vector<Handle> startScratch_;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    struct Delayed {
+        Handle target;
+        double due;
+        bool isObject;
+    };
+    std::vector<Delayed> delayed_;
+    bool objectsDirty_ = false;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    Component* runningOwner_ = nullptr;
+    std::vector<Subsystem*> subsystems_;
+    SceneBuilder sceneBuilder_;
+    int sceneIndex_ = -1;
+    int requestedScene_ = -1;
+    bool quitRequested_ = false;
+    int activationDepth_ = 0;
+    int activationSuspended_ = 0;
+    std::vector<GameObject*> activeScratch_, inactiveScratch_, rootScratch_;
+    std::vector<Component*> componentScratch_;
+    std::array<double, static_cast<std::size_t>(Phase::Count)> phaseSeconds_{};
+};
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    for (const auto& o : objects_) {
+        if (o->destroying() || (!includeInactive && !o->activeInHierarchy())) continue;
+        if (T* c = o->GetComponent<T>()) return c;
+    }
+    return nullptr;
+}
+
+template <class T>
+void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+    for (const auto& o : objects_) {
+        if (o->destroying() || (!includeInactive && !o->activeInHierarchy())) continue;
+        o->GetComponents<T>(out);
+    }
+}
+
+}  // namespace ew
