@@ -93,6 +93,8 @@ double residentMb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+constexpr int kChurnFrames = 600;
+
 // 1,000 copies of a 10-object template made and destroyed every frame for 600
 // frames: resident memory after the first frames must not grow.
 void BM_InstantiateDestroyChurn(benchmark::State& state) {
@@ -104,7 +106,7 @@ void BM_InstantiateDestroyChurn(benchmark::State& state) {
         std::vector<GameObject*> live;
         live.reserve(1000);
         double afterWarmup = 0, peak = 0;
-        for (int frame = 0; frame < 600; ++frame) {
+        for (int frame = 0; frame < kChurnFrames; ++frame) {
             for (GameObject* o : live) world.Destroy(o);
             live.clear();
             for (int i = 0; i < 1000; ++i) live.push_back(world.Instantiate(*templ));

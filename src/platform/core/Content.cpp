@@ -213,7 +213,7 @@ json Content::readJson(const std::filesystem::path& file, const std::string& sho
     } catch (const json::parse_error& e) {
         // nlohmann reports the byte; a line and column are what a person needs.
         std::string s = text.str();
-        std::size_t byte = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, s.size());
+        std::size_t byte = std::min<std::size_t>(e.byte, s.size());  // index of the offending byte
         std::size_t line = 1 + static_cast<std::size_t>(std::count(s.begin(), s.begin() + static_cast<long>(byte), '\n'));
         std::size_t lastNl = s.rfind('\n', byte == 0 ? 0 : byte - 1);
         std::size_t col = lastNl == std::string::npos ? byte + 1 : byte - lastNl;

@@ -48,6 +48,7 @@ struct World::StepList {
     }
 
     void place(Component* c) {
+        compact();  // the sorted search needs a list without holes
         auto it = std::upper_bound(items.begin(), items.end(), c,
                                    [](const Component* a, const Component* b) {
                                        if (!b) return false;
@@ -66,9 +67,9 @@ struct World::StepList {
         if (i == kPending) {
             std::erase(pending, c);
         } else if (i >= 0) {
+            // Leave a hole: compacting here would make mass destruction quadratic.
             items[static_cast<std::size_t>(i)] = nullptr;
             holes = true;
-            if (!running) compact();
         }
     }
 
@@ -87,6 +88,7 @@ struct World::StepList {
 
     template <class F>
     void run(F&& step) {
+        compact();
         running = true;
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (Component* c = items[i]) step(*c);

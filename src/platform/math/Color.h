@@ -15,10 +15,13 @@ struct Color {
     float b = 0;
     float a = 0;
 
+    /// Transparent black, (0, 0, 0, 0).
     constexpr Color() = default;
+    /// From channels; alpha defaults to opaque.
     constexpr Color(float red, float green, float blue, float alpha = 1)
         : r(red), g(green), b(blue), a(alpha) {}
 
+    /// Opaque named colours.
     static constexpr Color white() { return {1, 1, 1, 1}; }
     static constexpr Color black() { return {0, 0, 0, 1}; }
     static constexpr Color red() { return {1, 0, 0, 1}; }
@@ -47,6 +50,7 @@ struct Color {
     std::string ToHex() const;
 };
 
+/// Channel-wise sum and difference.
 constexpr Color operator+(const Color& x, const Color& y) {
     return {x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a};
 }
@@ -57,6 +61,7 @@ constexpr Color operator-(const Color& x, const Color& y) {
 constexpr Color operator*(const Color& x, const Color& y) {
     return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a};
 }
+/// Every channel, alpha included, scaled.
 constexpr Color operator*(const Color& c, float s) {
     return {c.r * s, c.g * s, c.b * s, c.a * s};
 }
@@ -66,6 +71,7 @@ constexpr Color operator*(float s, const Color& c) {
 constexpr Color operator/(const Color& c, float s) {
     return {c.r / s, c.g / s, c.b / s, c.a / s};
 }
+/// Exact channel-wise comparison.
 constexpr bool operator==(const Color& x, const Color& y) {
     return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
 }

@@ -13,7 +13,9 @@ struct Color32 {
     std::uint8_t b = 0;
     std::uint8_t a = 0;
 
+    /// Transparent black, (0, 0, 0, 0).
     constexpr Color32() = default;
+    /// From bytes; alpha defaults to opaque.
     constexpr Color32(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                       std::uint8_t alpha = 255)
         : r(red), g(green), b(blue), a(alpha) {}
@@ -27,6 +29,7 @@ struct Color32 {
     static Color32 Lerp(const Color32& from, const Color32& to, float t);
 };
 
+/// Exact channel-wise comparison.
 constexpr bool operator==(const Color32& x, const Color32& y) {
     return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
 }

@@ -31,9 +31,11 @@ struct Mat4 {
 
     /// Element at `row`, `col` (both 0–3).
     constexpr float operator()(int row, int col) const { return m[col * 4 + row]; }
+    /// Mutable element at `row`, `col`.
     constexpr float& operator()(int row, int col) { return m[col * 4 + row]; }
     /// Pointer to the 16 floats in column-major order, for glUniformMatrix4fv(…, GL_FALSE, …).
     const float* data() const { return m; }
+    /// Mutable pointer to the 16 floats.
     float* data() { return m; }
 
     /// Column `i` (0–3) as a vector; column 3 is (translation, 1) for an affine matrix.
@@ -88,6 +90,7 @@ Mat4 operator*(const Mat4& a, const Mat4& b);
 Vec4 operator*(const Mat4& a, const Vec4& v);
 /// Element-wise exact comparison.
 bool operator==(const Mat4& a, const Mat4& b);
+/// Not ==.
 bool operator!=(const Mat4& a, const Mat4& b);
 
 }  // namespace ew

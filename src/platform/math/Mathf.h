@@ -56,27 +56,35 @@ float SmoothStep(float from, float to, float t);
 
 /// f raised to p, in single precision.
 float Pow(float f, float p);
+/// |f|.
 inline float Abs(float f) {
     return std::fabs(f);
 }
+/// Square root (NaN for negative f).
 inline float Sqrt(float f) {
     return std::sqrt(f);
 }
+/// The smaller of a and b.
 inline float Min(float a, float b) {
     return a < b ? a : b;
 }
+/// The larger of a and b.
 inline float Max(float a, float b) {
     return a > b ? a : b;
 }
+/// The smaller of a and b.
 inline int Min(int a, int b) {
     return a < b ? a : b;
 }
+/// The larger of a and b.
 inline int Max(int a, int b) {
     return a > b ? a : b;
 }
+/// Largest integer not above f.
 inline float Floor(float f) {
     return std::floor(f);
 }
+/// Smallest integer not below f.
 inline float Ceil(float f) {
     return std::ceil(f);
 }
@@ -84,41 +92,51 @@ inline float Ceil(float f) {
 inline float Round(float f) {
     return std::nearbyint(f);
 }
+/// Floor(f) as an int.
 inline int FloorToInt(float f) {
     return static_cast<int>(std::floor(f));
 }
+/// Ceil(f) as an int.
 inline int CeilToInt(float f) {
     return static_cast<int>(std::ceil(f));
 }
-/// Nearest integer; halves go to the even neighbour.
+/// Round(f) as an int (halves to even).
 inline int RoundToInt(float f) {
     return static_cast<int>(std::nearbyint(f));
 }
-/// Trigonometry in radians.
+/// Sine of an angle in radians.
 inline float Sin(float rad) {
     return std::sin(rad);
 }
+/// Cosine of an angle in radians.
 inline float Cos(float rad) {
     return std::cos(rad);
 }
+/// Tangent of an angle in radians.
 inline float Tan(float rad) {
     return std::tan(rad);
 }
+/// Arc sine in radians.
 inline float Asin(float f) {
     return std::asin(f);
 }
+/// Arc cosine in radians.
 inline float Acos(float f) {
     return std::acos(f);
 }
+/// Arc tangent in radians.
 inline float Atan(float f) {
     return std::atan(f);
 }
+/// Angle in radians of the point (x, y), in [−π, π].
 inline float Atan2(float y, float x) {
     return std::atan2(y, x);
 }
+/// e raised to f.
 inline float Exp(float f) {
     return std::exp(f);
 }
+/// Natural logarithm.
 inline float Log(float f) {
     return std::log(f);
 }

@@ -17,6 +17,7 @@ struct Quat {
     float z = 0;
     float w = 1;
 
+    /// Identity.
     constexpr Quat() = default;
     /// Raw components; the caller is responsible for unit length.
     constexpr Quat(float xValue, float yValue, float zValue, float wValue)
@@ -76,10 +77,9 @@ struct Quat {
     /// This quaternion scaled to unit length.
     Quat normalized() const { return Normalize(*this); }
 
-    /// The rotation's local axes in world space.
-    Vec3 right() const;
-    Vec3 up() const;
-    Vec3 forward() const;
+    Vec3 right() const;    ///< where local +X points after this rotation
+    Vec3 up() const;       ///< where local +Y points after this rotation
+    Vec3 forward() const;  ///< where local +Z points after this rotation
 };
 
 /// Composition: (a * b) * v == a * (b * v); b is applied first.
@@ -89,6 +89,7 @@ Vec3 operator*(const Quat& q, const Vec3& v);
 /// True when a and b are the same rotation with the same sign, up to float noise
 /// (Dot(a, b) > 1 − 1e-6). Note q and −q compare unequal though they rotate alike.
 bool operator==(const Quat& a, const Quat& b);
+/// Not ==.
 bool operator!=(const Quat& a, const Quat& b);
 
 }  // namespace ew

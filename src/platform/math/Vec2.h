@@ -10,21 +10,24 @@ struct Vec2 {
     float x = 0;
     float y = 0;
 
+    /// (0, 0).
     constexpr Vec2() = default;
+    /// (x, y).
     constexpr Vec2(float xValue, float yValue) : x(xValue), y(yValue) {}
 
-    static constexpr Vec2 zero() { return {0, 0}; }
-    static constexpr Vec2 one() { return {1, 1}; }
-    static constexpr Vec2 up() { return {0, 1}; }
-    static constexpr Vec2 down() { return {0, -1}; }
-    static constexpr Vec2 right() { return {1, 0}; }
-    static constexpr Vec2 left() { return {-1, 0}; }
+    static constexpr Vec2 zero() { return {0, 0}; }   ///< (0, 0)
+    static constexpr Vec2 one() { return {1, 1}; }    ///< (1, 1)
+    static constexpr Vec2 up() { return {0, 1}; }     ///< +Y
+    static constexpr Vec2 down() { return {0, -1}; }  ///< −Y
+    static constexpr Vec2 right() { return {1, 0}; }  ///< +X
+    static constexpr Vec2 left() { return {-1, 0}; }  ///< −X
 
     /// Component 0 (x) or 1 (y); other indices are a programming error.
     constexpr float operator[](int i) const {
         assert(i >= 0 && i < 2);
         return i == 0 ? x : y;
     }
+    /// Mutable component `i`.
     constexpr float& operator[](int i) {
         assert(i >= 0 && i < 2);
         return i == 0 ? x : y;
@@ -39,6 +42,7 @@ struct Vec2 {
     /// Make this vector unit length (or zero, as normalized()).
     void Normalize() { *this = normalized(); }
 
+    /// Component-wise negation and in-place arithmetic (scalars for * and /).
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2& operator+=(Vec2 o) {
         x += o.x;
@@ -93,6 +97,7 @@ struct Vec2 {
     static float SignedAngle(Vec2 from, Vec2 to);
 };
 
+/// Component-wise sum, difference, scaling by a scalar, and exact comparison.
 constexpr Vec2 operator+(Vec2 a, Vec2 b) {
     return {a.x + b.x, a.y + b.y};
 }

@@ -15,11 +15,14 @@ struct Vec3 {
     float y = 0;
     float z = 0;
 
+    /// (0, 0, 0).
     constexpr Vec3() = default;
+    /// (x, y, z).
     constexpr Vec3(float xValue, float yValue, float zValue) : x(xValue), y(yValue), z(zValue) {}
     /// (v.x, v.y, z): a 2D point lifted into 3D.
     explicit constexpr Vec3(Vec2 v, float zValue = 0) : x(v.x), y(v.y), z(zValue) {}
 
+    /// The origin, (1, 1, 1), and the six axis directions of the world.
     static constexpr Vec3 zero() { return {0, 0, 0}; }
     static constexpr Vec3 one() { return {1, 1, 1}; }
     static constexpr Vec3 up() { return {0, 1, 0}; }
@@ -39,6 +42,7 @@ struct Vec3 {
         assert(i >= 0 && i < 3);
         return i == 0 ? x : (i == 1 ? y : z);
     }
+    /// Mutable component `i`.
     constexpr float& operator[](int i) {
         assert(i >= 0 && i < 3);
         return i == 0 ? x : (i == 1 ? y : z);
@@ -59,6 +63,7 @@ struct Vec3 {
         z *= s.z;
     }
 
+    /// Component-wise negation and in-place arithmetic (scalars for * and /).
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
     constexpr Vec3& operator+=(const Vec3& o) {
         x += o.x;
@@ -139,6 +144,7 @@ struct Vec3 {
                            float maxSpeed = std::numeric_limits<float>::infinity());
 };
 
+/// Component-wise sum, difference, scaling by a scalar, and exact comparison.
 constexpr Vec3 operator+(const Vec3& a, const Vec3& b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }

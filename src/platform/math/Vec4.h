@@ -14,14 +14,16 @@ struct Vec4 {
     float z = 0;
     float w = 0;
 
+    /// (0, 0, 0, 0).
     constexpr Vec4() = default;
+    /// (x, y, z, w).
     constexpr Vec4(float xValue, float yValue, float zValue, float wValue)
         : x(xValue), y(yValue), z(zValue), w(wValue) {}
     /// (v.x, v.y, v.z, w): a point (w = 1) or a direction (w = 0).
     constexpr Vec4(const Vec3& v, float wValue) : x(v.x), y(v.y), z(v.z), w(wValue) {}
 
-    static constexpr Vec4 zero() { return {0, 0, 0, 0}; }
-    static constexpr Vec4 one() { return {1, 1, 1, 1}; }
+    static constexpr Vec4 zero() { return {0, 0, 0, 0}; }  ///< (0, 0, 0, 0)
+    static constexpr Vec4 one() { return {1, 1, 1, 1}; }   ///< (1, 1, 1, 1)
 
     /// (x, y, z), dropping w without dividing by it.
     constexpr Vec3 xyz() const { return {x, y, z}; }
@@ -31,6 +33,7 @@ struct Vec4 {
         assert(i >= 0 && i < 4);
         return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w));
     }
+    /// Mutable component `i`.
     constexpr float& operator[](int i) {
         assert(i >= 0 && i < 4);
         return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w));
@@ -45,6 +48,7 @@ struct Vec4 {
     /// Make this vector unit length (or zero, as normalized()).
     void Normalize() { *this = normalized(); }
 
+    /// Component-wise negation and in-place arithmetic (scalars for * and /).
     constexpr Vec4 operator-() const { return {-x, -y, -z, -w}; }
     constexpr Vec4& operator+=(const Vec4& o) {
         x += o.x;
@@ -108,6 +112,7 @@ struct Vec4 {
     }
 };
 
+/// Component-wise sum, difference, scaling by a scalar, and exact comparison.
 constexpr Vec4 operator+(const Vec4& a, const Vec4& b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
 }

@@ -142,7 +142,7 @@ TEST_F(Lifecycle, ExecutionOrderBeatsCreationOrderInCreationAndUpdate) {
     GameObject* root = world.CreateGameObject("root");
     root->SetActive(false);
     make("late", &root->transform());
-    auto* e = world.CreateGameObject("early", &root->transform())->AddComponent<EarlyRecorder>();
+    world.CreateGameObject("early", &root->transform())->AddComponent<EarlyRecorder>();
     root->SetActive(true);
     world.Tick(kFrame);
     early.executionOrder = 0;
