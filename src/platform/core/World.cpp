@@ -174,6 +174,9 @@ World::~World() {
     };
     release(objects_);
     release(templates_);
+    // Services last: components may still use them while they are destroyed.
+    subsystems_.clear();
+    while (!services_.empty()) services_.pop_back();
     if (current_ == this) current_ = previous_;
 }
 

@@ -133,8 +133,17 @@ public:
     Event<int> sceneLoaded;
 
     // --- subsystems ---
+    /// Take part in the frame; the caller keeps ownership and removes it before it dies.
     void addSubsystem(Subsystem* s);
     void removeSubsystem(Subsystem* s);
+    /// The world's own T (physics, animation…), made on first use with `T(World&)`
+    /// and taking part in the frame from then on. Services outlive every object
+    /// of the world, so components may use them in their destructors.
+    template <class T>
+    T& service();
+    /// The world's T if one was made, else nullptr.
+    template <class T>
+    T* findService() const;
 
     // --- quitting ---
     /// Calls OnApplicationQuit on every live component that has one.
@@ -198,6 +207,7 @@ private:
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     Component* runningOwner_ = nullptr;
     std::vector<Subsystem*> subsystems_;
+    std::vector<std::pair<const void*, std::unique_ptr<Subsystem>>> services_;  // keyed by type tag
     SceneBuilder sceneBuilder_;
     int sceneIndex_ = -1;
     int requestedScene_ = -1;
@@ -208,6 +218,32 @@ private:
     std::vector<Component*> componentScratch_;
     std::array<double, static_cast<std::size_t>(Phase::Count)> phaseSeconds_{};
 };
+
+namespace detail {
+template <class T>
+const void* typeTag() {
+    static const char tag = 0;
+    return &tag;
+}
+}  // namespace detail
+
+template <class T>
+T& World::service() {
+    if (T* s = findService<T>()) return *s;
+    auto owned = std::make_unique<T>(*this);
+    T* s = owned.get();
+    services_.emplace_back(detail::typeTag<T>(), std::move(owned));
+    addSubsystem(s);
+    return *s;
+}
+
+template <class T>
+T* World::findService() const {
+    for (const auto& [tag, s] : services_) {
+        if (tag == detail::typeTag<T>()) return static_cast<T*>(s.get());
+    }
+    return nullptr;
+}
 
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
