@@ -19,6 +19,16 @@ public:
     static bool backReleased();
     static void setBackReleased(bool released);
 
+    /// Keys by SDL key name ("W", "Space", "Escape", "1" …): held now, pressed or
+    /// released in this frame.
+    static bool GetKey(std::string_view key);
+    static bool GetKeyDown(std::string_view key);
+    static bool GetKeyUp(std::string_view key);
+    /// A device reports a key change (during the events phase).
+    static void SetKey(std::string_view key, bool down);
+    /// Forget this frame's presses and releases (at the start of each frame's events).
+    static void BeginFrame();
+
     /// Everything back at rest (devices removed, tests).
     static void Reset();
 };
