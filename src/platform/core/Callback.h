@@ -53,9 +53,12 @@ public:
     void add(Owner* owner, std::function<void(Args...)> fn) {
         entries_.emplace_back(owner, std::move(fn));
     }
+    /// Drop every callback. During a raise, the rest of it is skipped, and
+    /// callbacks added after the clear are kept.
     void clear() {
         if (depth_ > 0) {
             cleared_ = true;
+            clearedCount_ = entries_.size();
             return;
         }
         entries_.clear();
@@ -78,9 +81,10 @@ public:
         }
         if (--depth_ == 0) {
             if (cleared_) {
-                entries_.clear();
+                entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(clearedCount_));
                 cleared_ = false;
-            } else if (stale) {
+            }
+            if (stale) {
                 std::erase_if(entries_, [](const auto& e) { return !e.callable(); });
             }
         }
@@ -90,6 +94,7 @@ private:
     std::vector<Callback<void(Args...)>> entries_;
     int depth_ = 0;
     bool cleared_ = false;
+    std::size_t clearedCount_ = 0;
 };
 
 }  // namespace ew

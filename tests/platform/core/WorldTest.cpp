@@ -187,3 +187,24 @@ TEST(Components, DestroyingAComponentDuringUpdateSkipsItsLaterSteps) {
 
 }  // namespace
 }  // namespace ew::test
+
+namespace ew::test {
+namespace {
+
+TEST(Events, ClearDuringARaiseKeepsCallbacksAddedAfterIt) {
+    Event<int> e;
+    int later = 0, skipped = 0;
+    e.add(Callback<void(int)>([&](int) {
+        e.clear();
+        e.add(Callback<void(int)>([&](int) { ++later; }));
+    }));
+    e.add(Callback<void(int)>([&](int) { ++skipped; }));
+    e(1);
+    EXPECT_EQ(skipped, 0) << "cleared before its turn";
+    e(2);
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(e.size(), 1u);
+}
+
+}  // namespace
+}  // namespace ew::test
