@@ -232,7 +232,8 @@ void Content::loadProject() {
     LoadContext ctx;
     ctx.file = name;
     if (!j.is_object()) ctx.fail("expected an object, got " + describeJson(j));
-    checkKeys(j, ctx, {"layers", "tags", "scenes", "executionOrder", "fixedTimestep", "physics", "quality", "input"},
+    checkKeys(j, ctx, {"layers", "tags", "scenes", "executionOrder", "fixedTimestep", "physics", "quality", "input",
+                       "services"},
               "project settings");
     ProjectSettings p;
     if (j.contains("layers")) {
@@ -298,6 +299,7 @@ void Content::loadProject() {
     if (j.contains("physics")) p.physics = j.at("physics");
     if (j.contains("quality")) p.quality = j.at("quality");
     if (j.contains("input")) p.input = j.at("input");
+    if (j.contains("services")) p.services = j.at("services");
 
     for (ClassInfo* c : ClassRegistry::all()) {
         auto it = p.executionOrder.find(c->name);

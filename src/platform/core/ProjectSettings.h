@@ -26,10 +26,11 @@ struct ProjectSettings {
     std::map<std::string, int, std::less<>> executionOrder;
     float fixedTimestep = 0.02f;
     /// Sections owned by other subsystems (collision matrix, quality levels,
-    /// input axes); each reads and checks its own.
+    /// input axes, platform services); each reads and checks its own.
     nlohmann::json physics = nlohmann::json::object();
     nlohmann::json quality = nlohmann::json::array();
     nlohmann::json input = nlohmann::json::object();
+    nlohmann::json services = nlohmann::json::object();
 
     /// The settings in force.
     static ProjectSettings& current();
