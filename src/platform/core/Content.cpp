@@ -9,6 +9,7 @@
 #include "platform/core/LoadContext.h"
 #include "platform/core/ProjectSettings.h"
 #include "platform/core/Register.h"
+#include "platform/core/Resources.h"
 #include "platform/core/World.h"
 
 namespace ew {
@@ -226,6 +227,7 @@ json Content::readJson(const std::filesystem::path& file, const std::string& sho
 }
 
 void Content::loadProject() {
+    Resources::setRoot(dir_);
     const auto file = dir_ / "project.json";
     const std::string name = shown(file);
     json j = readJson(file, name);
