@@ -3,19 +3,36 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "app/FrameStats.h"
+#include "app/Script.h"
+#include "app/ScriptPlayer.h"
+#include "platform/anim/AnimationLibrary.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/SoundLibrary.h"
 #include "platform/core/Content.h"
 #include "platform/core/ContentError.h"
 #include "platform/core/Log.h"
 #include "platform/core/ProjectSettings.h"
+#include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/math/Random.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Window.h"
+#include "platform/services/Analytics.h"
 #include "platform/services/Prefs.h"
+#include "platform/services/SystemLanguage.h"
 
 namespace ew {
 namespace {
@@ -33,7 +50,8 @@ fs::path executableDir() {
 fs::path findContent(const Options& o) {
     if (!o.content.empty()) return o.content;
     const fs::path exe = executableDir();
-    for (const fs::path& p : {exe / "content", exe / "../share/emberwing/content", exe / "../../content"}) {
+    for (const fs::path& p :
+         {exe / "content", exe / "../share/emberwing/content", exe / "../../content"}) {
         if (fs::exists(p / "project.json")) return fs::weakly_canonical(p);
     }
     return EW_SOURCE_CONTENT_DIR;
@@ -85,23 +103,84 @@ struct Run {
             {"gameTime", world.clock().time},
             {"seed", seed},
             {"objects", world.objects().size()},
-            {"log", {{"info", log::count(LogLevel::Info)},
-                     {"warnings", log::count(LogLevel::Warning)},
-                     {"errors", log::count(LogLevel::Error)}}},
+            {"log",
+             {{"info", log::count(LogLevel::Info)},
+              {"warnings", log::count(LogLevel::Warning)},
+              {"errors", log::count(LogLevel::Error)}}},
             {"frameMs", stats.toJson()},
+            {"render", renderReport()},
             {"memory", {{"peakRssMb", peakRssMb()}}},
         };
     }
 
+    double drawSeconds = 0;  // wall time of the frames that were drawn
+
+    nlohmann::json renderReport() const {
+        const Renderer* r = world.findService<Renderer>();
+        nlohmann::json out = {{"drawCalls", 0}, {"triangles", 0}, {"framesDrawn", 0}};
+        if (!r || r->framesDrawn() == 0) return out;
+        out["drawCalls"] = r->lastFrame().drawCalls;
+        out["triangles"] = r->lastFrame().triangles;
+        out["framesDrawn"] = r->framesDrawn();
+        out["quality"] = QualitySettings::GetQualityLevel();
+        out["width"] = Screen::width();
+        out["height"] = Screen::height();
+        out["fps"] = drawSeconds > 0 ? static_cast<double>(r->framesDrawn()) / drawSeconds : 0.0;
+        return out;
+    }
+
     int play() {
+        // Headless runs (tests, CI) never open a sound card: the mix goes to memory.
+        AudioSystem::configure({options.headless ? AudioOutput::Loopback : AudioOutput::Device});
+        if (options.mute) AudioListener::setVolume(0);
+        if (!options.lang.empty()) {
+            auto lang = languageFromName(options.lang);
+            if (!lang) throw ContentError("--lang", "", "unknown language \"" + options.lang + "\"");
+            Device::setLanguageOverride(lang);
+        }
         content.loadProject();
+        QualitySettings::load(ProjectSettings::current().quality);
+        // Clips and sounds first: templates and scenes name them.
+        AnimationLibrary::loadContent(contentDir);
+        SoundLibrary::loadContent(contentDir);
         content.loadTemplates(world);
         content.validateScenes(world);
         world.clock().fixedDeltaTime = ProjectSettings::current().fixedTimestep;
 
+        std::optional<Script> script;
+        if (!options.script.empty()) script = Script::load(options.script);
+
         seed = options.seed.value_or(1);
         Random::InitState(seed);
         Prefs::open(options.prefs.empty() ? Prefs::defaultPath() : fs::path(options.prefs));
+        Analytics::setFile(Prefs::global().path().parent_path() / "analytics.jsonl");
+        if (options.quality) QualitySettings::SetQualityLevel(*options.quality);
+
+        // Headless runs draw only when something asks for a picture; otherwise no GL at all.
+        const bool wantsPicture =
+            !options.screenshot.empty() || (script && script->hasScreenshots());
+        const bool draws = !options.headless || wantsPicture;
+        Screen::setSize(options.width.value_or(1280), options.height.value_or(720));
+        Window& window = world.service<Window>();
+        Renderer* renderer = nullptr;
+        if (draws) {
+            WindowSettings ws;
+            ws.width = Screen::width();
+            ws.height = Screen::height();
+            ws.offscreen = options.headless;
+            if (!window.open(ws)) {
+                std::fprintf(stderr, "emberwing: cannot open %s\n",
+                             options.headless ? "an off-screen GL ES 3.0 context" : "the window");
+                return 1;
+            }
+            renderer = &world.service<Renderer>();
+            renderer->attach(&window);
+        }
+        std::optional<ScriptPlayer> player;
+        if (script) {
+            player.emplace(world, std::move(*script), renderer);
+            window.addInputSource(&*player);
+        }
 
         world.setSceneBuilder([this](World& w, int index) { content.buildScene(w, index); });
         int index = resolveScene(options.scene);
@@ -112,16 +191,57 @@ struct Run {
             world.sceneLoaded(-1);
         }
 
+        // A window runs on real time unless a fixed step was asked for; headless always steps
+        // fixed.
+        const bool fixedStep = options.headless || options.fixedDt.has_value();
         const float dt = options.fixedDt.value_or(1.0f / 60.0f);
         std::size_t expected = options.frames ? static_cast<std::size_t>(*options.frames) : 0;
-        if (!expected && options.seconds) expected = static_cast<std::size_t>(*options.seconds / dt) + 1;
+        if (!expected && options.seconds)
+            expected = static_cast<std::size_t>(*options.seconds / dt) + 1;
         FrameStats stats(expected);
+        using clock = std::chrono::steady_clock;
+        auto previous = clock::now();
+        bool shotTaken = false;
         while (!world.quitRequested()) {
             if (options.frames && world.clock().frameCount >= *options.frames) break;
             if (options.seconds && world.clock().time >= *options.seconds - 1e-9) break;
-            world.Tick(dt);
+            const auto frameStart = clock::now();
+            float frameDt = dt;
+            if (!fixedStep) {
+                // A stall (a dragged window, a breakpoint) counts as a quarter second at most.
+                frameDt =
+                    std::min(std::chrono::duration<float>(frameStart - previous).count(), 0.25f);
+                if (world.clock().frameCount == 0) frameDt = dt;
+            }
+            previous = frameStart;
+            world.Tick(frameDt);
             stats.record(world);
+            if (renderer) {
+                const int frame = world.clock().frameCount;
+                const bool last =
+                    world.quitRequested() || (options.frames && frame >= *options.frames) ||
+                    (options.seconds && world.clock().time >= *options.seconds - 1e-9);
+                if (!options.screenshot.empty() && !shotTaken &&
+                    (options.screenshotFrame ? frame == *options.screenshotFrame : last)) {
+                    renderer->requestScreenshot(options.screenshot);
+                    shotTaken = true;
+                }
+                renderer->present();
+                drawSeconds += std::chrono::duration<double>(clock::now() - frameStart).count();
+            }
+            if (!fixedStep && Time::targetFrameRate() > 0) {
+                const auto due =
+                    frameStart + std::chrono::duration_cast<clock::duration>(
+                                     std::chrono::duration<double>(1.0 / Time::targetFrameRate()));
+                std::this_thread::sleep_until(due);
+            }
         }
+        if (!options.screenshot.empty() && !shotTaken) {
+            log::error("the run ended before frame " +
+                       std::to_string(options.screenshotFrame.value_or(0)) +
+                       "; no screenshot saved to " + options.screenshot);
+        }
+        if (player) window.removeInputSource(&*player);
         world.ApplicationQuit();
         Prefs::global().Save();
 
@@ -133,6 +253,7 @@ struct Run {
                 return 1;
             }
         }
+        window.close();
         return 0;
     }
 };
@@ -144,6 +265,9 @@ int runGame(const Options& options) {
         Run run(options);
         return run.play();
     } catch (const ContentError& e) {
+        std::fprintf(stderr, "emberwing: %s\n", e.what());
+        return 2;
+    } catch (const ScriptError& e) {
         std::fprintf(stderr, "emberwing: %s\n", e.what());
         return 2;
     } catch (const std::exception& e) {

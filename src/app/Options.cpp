@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 
 namespace ew {
 
@@ -11,8 +12,10 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     app.add_option("--scene", o.scene, "start in this scene: name, build index or scene file");
     app.add_flag("--headless", o.headless, "no window and no audio device; fixed time step");
     app.add_option("--frames", o.frames, "quit after N frames")->check(CLI::PositiveNumber);
-    app.add_option("--seconds", o.seconds, "quit after S seconds of game time")->check(CLI::PositiveNumber);
-    app.add_option("--fixed-dt", o.fixedDt, "every frame advances exactly SEC (default 1/60 headless)")
+    app.add_option("--seconds", o.seconds, "quit after S seconds of game time")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--fixed-dt", o.fixedDt,
+                   "every frame advances exactly SEC (default 1/60 headless)")
         ->check(CLI::PositiveNumber);
     app.add_option("--seed", o.seed, "seed of the game's random generator");
     app.add_option("--prefs", o.prefs, "the preference store file");
@@ -40,17 +43,27 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     }
     auto refuse = [&](const std::string& what) {
         out.exitStatus = 2;
-        out.message = "emberwing: " + what + " is not available in this build yet";
+        out.message = "emberwing: " + what;
     };
-    if (!o.headless) {
-        refuse("the window (run with --headless)");
-    } else if (!o.screenshot.empty()) {
-        refuse("--screenshot");
-    } else if (!o.script.empty()) {
-        refuse("--script");
-    } else if (o.autoplay) {
-        refuse("--autoplay");
+    if (o.autoplay) {
+        refuse("--autoplay is not available in this build yet");
+        return out;
     }
+    if (auto at = o.screenshot.rfind('@'); at != std::string::npos) {
+        const std::string frame = o.screenshot.substr(at + 1);
+        const bool digits =
+            !frame.empty() && frame.size() < 10 &&
+            std::all_of(frame.begin(), frame.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits || std::stoi(frame) < 1) {
+            refuse("--screenshot " + o.screenshot +
+                   ": the frame after @ must be a whole number from 1 on");
+            return out;
+        }
+        o.screenshotFrame = std::stoi(frame);
+        o.screenshot = o.screenshot.substr(0, at);
+    }
+    if (o.screenshotFrame && o.screenshot.empty())
+        refuse("--screenshot needs a file name before the @");
     return out;
 }
 

@@ -18,7 +18,8 @@ struct Options {
     std::string content;
     std::string script;
     bool autoplay = false;
-    std::string screenshot;
+    std::string screenshot;              // the PNG's path (without any @FRAME)
+    std::optional<int> screenshotFrame;  // from PATH@FRAME; none: the last frame
     std::string report;
     std::string lang;
     std::optional<int> quality;
@@ -36,7 +37,8 @@ struct ParsedOptions {
 };
 
 /// Parse argv. Options whose subsystem is not in this build are refused with a
-/// clear message (exit status 2).
+/// clear message (exit status 2). `--screenshot PATH@FRAME` is split into the
+/// path and the frame.
 ParsedOptions parseOptions(int argc, const char* const* argv);
 
 }  // namespace ew

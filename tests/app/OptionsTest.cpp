@@ -16,8 +16,8 @@ ParsedOptions parse(std::vector<std::string> args) {
 }
 
 TEST(Options, ReadsTheHeadlessRunOptions) {
-    auto p = parse({"--headless", "--frames", "600", "--report", "r.json", "--seed", "7", "--scene", "Demo",
-                    "--fixed-dt", "0.02", "--prefs", "p.json", "--quality", "3"});
+    auto p = parse({"--headless", "--frames", "600", "--report", "r.json", "--seed", "7", "--scene",
+                    "Demo", "--fixed-dt", "0.02", "--prefs", "p.json", "--quality", "3"});
     ASSERT_FALSE(p.exitStatus) << p.message;
     EXPECT_TRUE(p.options.headless);
     EXPECT_EQ(p.options.frames, 600);
@@ -31,10 +31,8 @@ TEST(Options, ReadsTheHeadlessRunOptions) {
 
 TEST(Options, BadArgumentsExitWithStatusTwo) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--headless", "--frames", "lots"},
-        {"--headless", "--frames", "-3"},
-        {"--headless", "--quality", "9"},
-        {"--headless", "--no-such-option"},
+        {"--headless", "--frames", "lots"}, {"--headless", "--frames", "-3"},
+        {"--headless", "--quality", "9"},   {"--headless", "--no-such-option"},
         {"--headless", "--fixed-dt", "0"},
     };
     for (const auto& args : bad) {
@@ -43,6 +41,38 @@ TEST(Options, BadArgumentsExitWithStatusTwo) {
         EXPECT_EQ(*p.exitStatus, 2) << args.back();
         EXPECT_NE(p.message.find("emberwing: "), std::string::npos) << p.message;
     }
+}
+
+TEST(Options, ScreenshotsTakeAnOptionalFrame) {
+    struct Case {
+        const char* arg;
+        const char* path;
+        int frame;  // 0: the last frame
+    };
+    const Case cases[] = {{"shot.png", "shot.png", 0},
+                          {"out/shot.png@120", "out/shot.png", 120},
+                          {"a@b/x.png@3", "a@b/x.png", 3}};
+    for (const Case& c : cases) {
+        auto p = parse({"--headless", "--screenshot", c.arg});
+        ASSERT_FALSE(p.exitStatus) << p.message;
+        EXPECT_EQ(p.options.screenshot, c.path);
+        EXPECT_EQ(p.options.screenshotFrame.value_or(0), c.frame);
+    }
+    for (const char* bad : {"shot.png@", "shot.png@0", "shot.png@x", "@12"}) {
+        auto p = parse({"--headless", "--screenshot", bad});
+        ASSERT_TRUE(p.exitStatus) << bad;
+        EXPECT_EQ(*p.exitStatus, 2);
+        EXPECT_NE(p.message.find("--screenshot"), std::string::npos) << p.message;
+    }
+}
+
+TEST(Options, TheWindowAndScriptsAreAvailableButAutoplayIsNot) {
+    EXPECT_FALSE(parse({}).exitStatus) << "a window";
+    EXPECT_FALSE(parse({"--headless", "--script", "s.txt", "--screenshot", "x.png"}).exitStatus);
+    auto p = parse({"--headless", "--autoplay"});
+    ASSERT_TRUE(p.exitStatus);
+    EXPECT_EQ(*p.exitStatus, 2);
+    EXPECT_NE(p.message.find("--autoplay"), std::string::npos);
 }
 
 TEST(Options, HelpExitsWithStatusZero) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -48,10 +49,23 @@ private:
 template <class... Args>
 class Event {
 public:
-    void add(Callback<void(Args...)> cb) { entries_.push_back(std::move(cb)); }
+    /// Identifies one subscription, for `remove`.
+    using Id = std::uint64_t;
+
+    Id add(Callback<void(Args...)> cb) {
+        entries_.push_back({std::move(cb), ++lastId_});
+        return lastId_;
+    }
     template <class Owner>
-    void add(Owner* owner, std::function<void(Args...)> fn) {
-        entries_.emplace_back(owner, std::move(fn));
+    Id add(Owner* owner, std::function<void(Args...)> fn) {
+        return add(Callback<void(Args...)>(owner, std::move(fn)));
+    }
+    /// Unsubscribe; it is not called again, even later in a raise under way.
+    void remove(Id id) {
+        for (auto& e : entries_) {
+            if (e.id == id) e.removed = true;
+        }
+        if (depth_ == 0) std::erase_if(entries_, [](const Entry& e) { return e.removed; });
     }
     /// Drop every callback. During a raise, the rest of it is skipped, and
     /// callbacks added after the clear are kept.
@@ -72,8 +86,8 @@ public:
         bool stale = false;
         for (std::size_t i = 0; i < n && !cleared_; ++i) {
             // Index, not iterator: a handler may add to this event.
-            if (entries_[i].callable()) {
-                Callback<void(Args...)> cb = entries_[i];
+            if (!entries_[i].removed && entries_[i].cb.callable()) {
+                Callback<void(Args...)> cb = entries_[i].cb;
                 cb(args...);
             } else {
                 stale = true;
@@ -85,13 +99,19 @@ public:
                 cleared_ = false;
             }
             if (stale) {
-                std::erase_if(entries_, [](const auto& e) { return !e.callable(); });
+                std::erase_if(entries_, [](const Entry& e) { return e.removed || !e.cb.callable(); });
             }
         }
     }
 
 private:
-    std::vector<Callback<void(Args...)>> entries_;
+    struct Entry {
+        Callback<void(Args...)> cb;
+        Id id;
+        bool removed = false;
+    };
+    std::vector<Entry> entries_;
+    Id lastId_ = 0;
     int depth_ = 0;
     bool cleared_ = false;
     std::size_t clearedCount_ = 0;

@@ -219,7 +219,7 @@ public:
         M Owner::*m = member;
         FieldInfo f;
         f.name = fieldName;
-        f.type = FieldType<M>::name();
+        f.typeName = [] { return std::string(FieldType<M>::name()); };
         f.load = [m](void* o, const nlohmann::json& j, LoadContext& ctx) {
             FieldType<M>::load(static_cast<Owner*>(o)->*m, j, ctx);
         };

@@ -94,6 +94,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 void Transform::markChanged() {
+    ++changeCount_;
     hasChanged = true;
     for (Transform* c : children_) c->markChanged();
 }

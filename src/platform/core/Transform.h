@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -87,6 +88,11 @@ public:
     /// transforms (physics, rendering) clears it after reading.
     bool hasChanged = true;
 
+    /// Grows every time any transform of the process moves (it is never reset).
+    /// A mirror that remembers it can tell in one comparison that nothing moved
+    /// since it last looked, without visiting every transform.
+    static std::uint64_t changeCount() { return changeCount_; }
+
 private:
     friend class GameObject;
     friend class World;
@@ -94,6 +100,8 @@ private:
     void detachFromParent();
     /// Changes the hierarchy only; the caller updates activation.
     bool reparent(Transform* newParent, bool worldPositionStays);
+
+    static inline std::uint64_t changeCount_ = 0;
 
     GameObject* owner_;
     Transform* parent_ = nullptr;

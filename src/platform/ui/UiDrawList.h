@@ -10,6 +10,7 @@
 namespace ew {
 
 /// One corner of a UI triangle, in window pixels with the origin at the top left.
+/// uv (0, 0) is the texture image's first pixel (its top left).
 struct UiVertex {
     Vec2 position;
     Vec2 uv;

@@ -104,11 +104,11 @@ void XTweener::Update() {
     }
 }
 
-void XTweener::PointerDown() {
+void XTweener::OnPointerDown(ui::PointerEventData&) {
     if (whileclick) playing = true;
 }
 
-void XTweener::PointerUp() {
+void XTweener::OnPointerUp(ui::PointerEventData&) {
     if (whileclick) playing = false;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 #include "platform/math/AnimationCurve.h"
+#include "platform/ui/PointerHandlers.h"
 
 namespace ew {
 
@@ -18,7 +19,7 @@ struct EnumNames<Style> {
 /// for one animated property. The kinds map a factor in [0, 1] onto their
 /// property through the virtual operations. Tweens advance on unscaled time,
 /// at most 0.2 s per frame. Screens drive them through the public operations.
-class XTweener : public Component {
+class XTweener : public Component, public ui::IPointerDownHandler, public ui::IPointerUpHandler {
     EW_COMPONENT(XTweener, Component)
 public:
     Style playStyle = Style::Once;
@@ -77,8 +78,8 @@ public:
     void Update() override;
 
     /// Pointer held on the object (a `whileclick` tween plays only meanwhile).
-    void PointerDown();
-    void PointerUp();
+    void OnPointerDown(ui::PointerEventData&) override;
+    void OnPointerUp(ui::PointerEventData&) override;
 
     bool started() const { return start_; }
 

@@ -155,9 +155,10 @@ TEST_F(XTweenerTest, WhileClickPlaysOnlyWhileHeld) {
     RecordingTween* t = make([](RecordingTween& x) { x.whileclick = true; });
     frames(2);
     EXPECT_TRUE(t->factors.empty());
-    t->PointerDown();
+    ui::PointerEventData e;
+    t->OnPointerDown(e);
     frames(2);
-    t->PointerUp();
+    t->OnPointerUp(e);
     std::size_t n = t->factors.size();
     frames(2);
     EXPECT_EQ(n, 2u);

@@ -1,0 +1,67 @@
+#include "platform/render/Camera.h"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Register.h"
+#include "platform/core/World.h"
+#include "platform/render/Screen.h"
+
+namespace ew {
+
+EW_REGISTER_COMPONENT(Camera)
+
+Camera* Camera::main() {
+    World* world = World::currentOrNull();
+    if (!world) return nullptr;
+    std::vector<GameObject*> tagged;
+    world->FindGameObjectsWithTag("MainCamera", tagged);
+    for (GameObject* o : tagged) {
+        std::vector<Camera*> cams;
+        o->GetComponents<Camera>(cams);
+        for (Camera* c : cams) {
+            if (c->isActiveAndEnabled()) return c;
+        }
+    }
+    return nullptr;
+}
+
+float Camera::aspect() const {
+    return static_cast<float>(Screen::width()) / static_cast<float>(std::max(Screen::height(), 1));
+}
+
+Mat4 Camera::viewMatrix() const {
+    return Mat4::View(transform().position(), transform().rotation());
+}
+
+Mat4 Camera::projectionMatrix() const {
+    return Mat4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+}
+
+Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
+    const Vec3 view = viewMatrix().MultiplyPoint3x4(world);
+    const Vec4 clip = projectionMatrix() * Vec4(view, 1);
+    // Behind the camera w is negative; dividing still gives the mirrored point, as
+    // callers expect, and z < 0 tells them it is behind.
+    const float w = std::fabs(clip.w) > 1e-7f ? clip.w : 1e-7f;
+    const float nx = clip.x / w, ny = clip.y / w;
+    return {(nx * 0.5f + 0.5f) * static_cast<float>(Screen::width()),
+            (ny * 0.5f + 0.5f) * static_cast<float>(Screen::height()), view.z};
+}
+
+Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
+    const float tanHalf = std::tan(fieldOfView * 0.5f * 3.14159265358979f / 180.0f);
+    const float nx = screen.x / static_cast<float>(Screen::width()) * 2 - 1;
+    const float ny = screen.y / static_cast<float>(Screen::height()) * 2 - 1;
+    const Vec3 view(nx * tanHalf * aspect() * screen.z, ny * tanHalf * screen.z, screen.z);
+    return transform().position() + transform().rotation() * view;
+}
+
+Ray Camera::ScreenPointToRay(const Vec2& screen) const {
+    const Vec3 origin = transform().position();
+    const Vec3 through = ScreenToWorldPoint(Vec3(screen.x, screen.y, 1));
+    return Ray{origin, (through - origin).normalized()};
+}
+
+}  // namespace ew

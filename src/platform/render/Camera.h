@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
+#include "platform/math/Color.h"
+#include "platform/math/Mat4.h"
+#include "platform/math/Vec2.h"
+#include "platform/math/Vec3.h"
+#include "platform/render/Ray.h"
+
+namespace ew {
+
+/// What a camera draws behind the scene.
+enum class CameraClear : std::uint8_t { Sky, SolidColor };
+template <>
+struct EnumNames<CameraClear> {
+    static constexpr std::string_view names[] = {"Sky", "SolidColor"};
+};
+
+/// A perspective camera looking along its object's +Z. The renderer draws the
+/// scene through Camera::main() (or the first enabled camera if none is tagged).
+/// Screen points are window pixels with the origin at the bottom left; their z is
+/// the distance in world units in front of the camera.
+class Camera : public Component {
+    EW_COMPONENT(Camera, Component)
+  public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000;
+    CameraClear clearFlags = CameraClear::Sky;
+    Color backgroundColor = Color(0.19f, 0.30f, 0.47f, 1);
+
+    template <class F>
+    static void Describe(F& f) {
+        Base::Describe(f);
+        f("fieldOfView", &Camera::fieldOfView);
+        f("nearClipPlane", &Camera::nearClipPlane);
+        f("farClipPlane", &Camera::farClipPlane);
+        f("clearFlags", &Camera::clearFlags);
+        f("backgroundColor", &Camera::backgroundColor);
+    }
+
+    /// The enabled camera on an active object tagged "MainCamera", or nullptr.
+    static Camera* main();
+
+    /// Width over height of the window.
+    float aspect() const;
+    Mat4 viewMatrix() const;
+    /// Projection for the window's aspect, with the camera's own near and far planes.
+    Mat4 projectionMatrix() const;
+
+    /// World point → (x, y) window pixels from the bottom left, z = depth in front of the camera.
+    Vec3 WorldToScreenPoint(const Vec3& world) const;
+    /// The inverse: (x, y) pixels from the bottom left, z the depth → a world point.
+    Vec3 ScreenToWorldPoint(const Vec3& screen) const;
+    /// The ray from the camera through a screen point (pixels from the bottom left).
+    Ray ScreenPointToRay(const Vec2& screen) const;
+};
+
+}  // namespace ew

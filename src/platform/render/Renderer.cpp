@@ -1,0 +1,1058 @@
+#include "platform/render/Renderer.h"
+
+#include <GLES3/gl3.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Environment.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Shader.h"
+#include "platform/render/ShaderSources.h"
+#include "platform/render/Terrain.h"
+#include "platform/render/TextMesh.h"
+#include "platform/render/Water.h"
+#include "platform/render/Window.h"
+
+namespace ew {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+/// Grass is only worth drawing close by; bushes a little farther.
+constexpr float kGrassDistance = 120;
+constexpr float kBushDistance = 260;
+/// Frames a GPU copy of a mesh no one draws is kept before it is freed.
+constexpr std::int64_t kUnusedFrames = 300;
+
+struct Vertex {
+    float position[3];
+    float normal[3];
+    std::uint8_t color[4];
+    float uv[2];
+};
+
+struct Instance {
+    float model[16];
+    float tint[4];
+};
+
+struct TextVertex {
+    float position[3];
+    std::uint8_t color[4];
+    float uv[2];
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    std::uint64_t version = ~0ull;
+    std::int64_t lastUsed = 0;
+};
+
+struct UiTexture {
+    GLuint texture = 0;
+    std::uint64_t version = 0;
+    int width = 0, height = 0;
+    const void* data = nullptr;
+    std::int64_t lastUsed = 0;
+};
+
+/// A plane a·x + d ≥ 0 inside.
+struct Plane {
+    Vec3 n;
+    float d;
+};
+
+const void* offsetPtr(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
+
+void setColor(float out[4], const Color& c) {
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
+}
+
+void uniform3(Shader& s, const char* name, const Vec3& v) {
+    glUniform3f(s.uniform(name), v.x, v.y, v.z);
+}
+void uniform3(Shader& s, const char* name, const Color& c) {
+    glUniform3f(s.uniform(name), c.r, c.g, c.b);
+}
+
+std::array<Plane, 6> frustumPlanes(const Mat4& m) {
+    std::array<Plane, 6> out{};
+    auto row = [&](int r) { return Vec4(m(r, 0), m(r, 1), m(r, 2), m(r, 3)); };
+    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const Vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (int i = 0; i < 6; ++i) {
+        Vec3 n = p[i].xyz();
+        float len = n.magnitude();
+        if (len < 1e-12f) len = 1;
+        out[static_cast<std::size_t>(i)] = {n / len, p[i].w / len};
+    }
+    return out;
+}
+
+bool sphereVisible(const std::array<Plane, 6>& planes, const Vec3& c, float r) {
+    for (const Plane& p : planes) {
+        if (Vec3::Dot(p.n, c) + p.d < -r) return false;
+    }
+    return true;
+}
+
+float maxScale(const Mat4& m) {
+    auto len = [&](int col) { return Vec3(m(0, col), m(1, col), m(2, col)).magnitude(); };
+    return std::max(len(0), std::max(len(1), len(2)));
+}
+
+template <class T>
+void addRef(std::vector<Ref<T>>& list, T* item) {
+    for (const auto& r : list) {
+        if (r.get() == item) return;
+    }
+    list.emplace_back(item);
+}
+
+template <class T>
+void removeRef(std::vector<Ref<T>>& list, T* item) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const Ref<T>& r) { return !r || r.get() == item; }),
+               list.end());
+}
+
+}  // namespace
+
+/// The GL objects, made on the first frame drawn and freed with the context.
+struct Renderer::Gpu {
+    Shader lit, depth, sky, water, text, particle, ui;
+    std::unordered_map<std::uint64_t, GpuMesh> meshes;
+    GLuint emptyVao = 0;
+    GLuint instanceVbo = 0;
+    GLuint shadowFbo = 0, shadowTexture = 0;
+    int shadowSize = 0;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
+    GLuint textVao = 0, textVbo = 0, fontTexture = 0;
+    FontAtlas font;
+    bool fontTried = false;
+    GLuint uiVao = 0, uiVbo = 0, uiIbo = 0, whiteTexture = 0;
+    std::unordered_map<const Image*, UiTexture> uiTextures;
+    std::int64_t frame = 0;
+    bool warnedUi = false;
+
+    std::vector<Instance> instances;
+    std::vector<TextVertex> textVertices;
+    std::vector<TextVertex> particleVertices;
+
+    ~Gpu() {
+        for (auto& [id, m] : meshes) freeMesh(m);
+        for (auto& [img, t] : uiTextures) glDeleteTextures(1, &t.texture);
+        GLuint buffers[] = {instanceVbo, textVbo, uiVbo, uiIbo};
+        glDeleteBuffers(4, buffers);
+        GLuint arrays[] = {emptyVao, textVao, uiVao};
+        glDeleteVertexArrays(3, arrays);
+        GLuint textures[] = {shadowTexture, fontTexture, whiteTexture};
+        glDeleteTextures(3, textures);
+        glDeleteFramebuffers(1, &shadowFbo);
+        freeSceneTarget();
+    }
+
+    static void freeMesh(GpuMesh& m) {
+        glDeleteVertexArrays(1, &m.vao);
+        GLuint b[] = {m.vbo, m.ibo};
+        glDeleteBuffers(2, b);
+        m = GpuMesh{};
+    }
+
+    void freeSceneTarget() {
+        if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+        GLuint rb[] = {sceneColor, sceneDepth};
+        glDeleteRenderbuffers(2, rb);
+        sceneFbo = sceneColor = sceneDepth = 0;
+        sceneWidth = sceneHeight = 0;
+    }
+
+    bool build() {
+        bool ok = lit.build("lit", shaders::kLitVertex, shaders::kLitFragment) &&
+                  depth.build("depth", shaders::kLitVertex, shaders::kDepthFragment) &&
+                  sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) &&
+                  water.build("water", shaders::kWaterVertex, shaders::kWaterFragment) &&
+                  text.build("text", shaders::kTextVertex, shaders::kTextFragment) &&
+                  particle.build("particle", shaders::kTextVertex, shaders::kParticleFragment) &&
+                  ui.build("ui", shaders::kUiVertex, shaders::kUiFragment);
+        if (!ok) return false;
+        glGenVertexArrays(1, &emptyVao);
+        glGenBuffers(1, &instanceVbo);
+
+        glGenVertexArrays(1, &textVao);
+        glGenBuffers(1, &textVbo);
+        glBindVertexArray(textVao);
+        glBindBuffer(GL_ARRAY_BUFFER, textVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TextVertex),
+                              offsetPtr(offsetof(TextVertex, position)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(TextVertex),
+                              offsetPtr(offsetof(TextVertex, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(TextVertex),
+                              offsetPtr(offsetof(TextVertex, uv)));
+
+        glGenVertexArrays(1, &uiVao);
+        glGenBuffers(1, &uiVbo);
+        glGenBuffers(1, &uiIbo);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              offsetPtr(offsetof(UiVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              offsetPtr(offsetof(UiVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+                              offsetPtr(offsetof(UiVertex, color)));
+        glBindVertexArray(0);
+
+        const std::uint8_t white[4] = {255, 255, 255, 255};
+        whiteTexture = makeTexture(1, 1, GL_RGBA8, GL_RGBA, white, false);
+
+        glGenFramebuffers(1, &shadowFbo);
+        resizeShadowMap(1);
+        return true;
+    }
+
+    static GLuint makeTexture(int w, int h, GLenum internal, GLenum format, const void* pixels,
+                              bool linear) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format,
+                     GL_UNSIGNED_BYTE, pixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return t;
+    }
+
+    void resizeShadowMap(int size) {
+        if (size == shadowSize) return;
+        if (shadowTexture) glDeleteTextures(1, &shadowTexture);
+        glGenTextures(1, &shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture,
+                               0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        shadowSize = size;
+    }
+
+    /// The off-screen target for a scaled-down 3D scene.
+    void ensureSceneTarget(int w, int h) {
+        if (sceneFbo && sceneWidth == w && sceneHeight == h) return;
+        freeSceneTarget();
+        glGenFramebuffers(1, &sceneFbo);
+        glGenRenderbuffers(1, &sceneColor);
+        glGenRenderbuffers(1, &sceneDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  sceneColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        sceneWidth = w;
+        sceneHeight = h;
+    }
+
+    GpuMesh& upload(const Mesh& mesh) {
+        GpuMesh& g = meshes[mesh.id()];
+        g.lastUsed = frame;
+        if (g.version == mesh.version && g.vao) return g;
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ibo);
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  offsetPtr(offsetof(Vertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  offsetPtr(offsetof(Vertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                                  offsetPtr(offsetof(Vertex, color)));
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  offsetPtr(offsetof(Vertex, uv)));
+            for (GLuint a = 4; a <= 8; ++a) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribDivisor(a, 1);
+            }
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        }
+        std::vector<Vertex> vertices(mesh.positions.size());
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            Vertex& v = vertices[i];
+            const Vec3& p = mesh.positions[i];
+            const Vec3 n = i < mesh.normals.size() ? mesh.normals[i] : Vec3::up();
+            const Color32 c = i < mesh.colors.size() ? mesh.colors[i] : Color32(255, 255, 255);
+            const Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2();
+            v = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {c.r, c.g, c.b, c.a}, {uv.x, uv.y}};
+        }
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                     vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        g.indexCount = static_cast<GLsizei>(mesh.indices.size());
+        g.version = mesh.version;
+        return g;
+    }
+
+    GLuint uiTexture(const Image* image) {
+        if (!image || image->width <= 0 || image->height <= 0 ||
+            image->rgba.size() != static_cast<std::size_t>(image->width) *
+                                      static_cast<std::size_t>(image->height) * 4) {
+            return whiteTexture;
+        }
+        UiTexture& t = uiTextures[image];
+        t.lastUsed = frame;
+        if (t.texture && t.version == image->version && t.width == image->width &&
+            t.height == image->height && t.data == image->rgba.data()) {
+            return t.texture;
+        }
+        if (t.texture) glDeleteTextures(1, &t.texture);
+        t.texture =
+            makeTexture(image->width, image->height, GL_RGBA8, GL_RGBA, image->rgba.data(), true);
+        t.version = image->version;
+        t.width = image->width;
+        t.height = image->height;
+        t.data = image->rgba.data();
+        return t.texture;
+    }
+
+    /// Forget GPU copies nobody drew for a while (meshes and images that are gone).
+    void purge() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (frame - it->second.lastUsed > kUnusedFrames) {
+                freeMesh(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = uiTextures.begin(); it != uiTextures.end();) {
+            if (frame - it->second.lastUsed > 2) {
+                glDeleteTextures(1, &it->second.texture);
+                it = uiTextures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+};
+
+/// Instances of one mesh drawn in one call.
+struct Renderer::Batch {
+    const Mesh* mesh = nullptr;
+    std::size_t first = 0;  // into Gpu::instances, once packed
+    std::vector<Instance> instances;
+    bool castsShadows = true;
+    float wind = 0;
+};
+
+Renderer::Renderer(World& world) : world_(world) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::attach(Window* window) {
+    if (window_ && window != window_) releaseGpu();
+    window_ = window;
+    gpuFailed_ = false;
+}
+
+bool Renderer::drawing() const {
+    return window_ && window_->isOpen() && !gpuFailed_;
+}
+
+void Renderer::releaseGpu() {
+    gpu_.reset();
+}
+
+int Renderer::screenWidth() const {
+    return window_ && window_->isOpen() ? window_->width() : Screen::width();
+}
+int Renderer::screenHeight() const {
+    return window_ && window_->isOpen() ? window_->height() : Screen::height();
+}
+
+void Renderer::requestScreenshot(std::string path) {
+    screenshots_.push_back(std::move(path));
+}
+
+void Renderer::add(MeshRenderer* r) {
+    addRef(meshes_, r);
+}
+void Renderer::remove(MeshRenderer* r) {
+    removeRef(meshes_, r);
+}
+void Renderer::add(Terrain* t) {
+    addRef(terrains_, t);
+}
+void Renderer::remove(Terrain* t) {
+    removeRef(terrains_, t);
+}
+void Renderer::add(Water* w) {
+    addRef(waters_, w);
+}
+void Renderer::remove(Water* w) {
+    removeRef(waters_, w);
+}
+void Renderer::add(TextMesh* t) {
+    addRef(texts_, t);
+}
+void Renderer::remove(TextMesh* t) {
+    removeRef(texts_, t);
+}
+
+bool Renderer::ensureGpu() {
+    if (gpuFailed_) return false;
+    if (gpu_) return true;
+    gpu_ = std::make_unique<Gpu>();
+    if (!gpu_->build()) {
+        log::error("the renderer cannot start: its shaders do not build on this GL ES driver");
+        gpu_.reset();
+        gpuFailed_ = true;
+        return false;
+    }
+    return true;
+}
+
+void Renderer::render() {
+    sceneDrawn_ = false;
+    current_ = RenderStats{};
+    if (!window_ || !window_->isOpen() || !ensureGpu()) return;
+    ++gpu_->frame;
+    drawScene();
+    sceneDrawn_ = true;
+}
+
+void Renderer::drawScene() {
+    Gpu& g = *gpu_;
+    const int width = std::max(window_->width(), 1), height = std::max(window_->height(), 1);
+    const QualityLevel& quality = QualitySettings::current();
+
+    Camera* camera = Camera::main();
+    if (!camera) {
+        std::vector<Camera*> all;
+        world_.FindObjectsOfType<Camera>(all);
+        for (Camera* c : all) {
+            if (c->isActiveAndEnabled()) {
+                camera = c;
+                break;
+            }
+        }
+    }
+    if (!camera) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        glClearColor(0.05f, 0.05f, 0.07f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+
+    static const Environment kDefaultAir;
+    const Environment* air = world_.FindObjectOfType<Environment>();
+    if (!air) air = &kDefaultAir;
+    Light* light = nullptr;
+    {
+        std::vector<Light*> lights;
+        world_.FindObjectsOfType<Light>(lights);
+        for (Light* l : lights) {
+            if (l->isActiveAndEnabled()) {
+                light = l;
+                break;
+            }
+        }
+    }
+    const Vec3 lightDir =
+        light ? light->transform().forward().normalized() : Vec3(0.4f, -0.6f, 0.7f).normalized();
+    const Color lightColor = light ? light->color * light->intensity : Color(0.9f, 0.8f, 0.7f, 1);
+
+    const float drawDistance =
+        std::max(std::min(camera->farClipPlane, quality.drawDistance), camera->nearClipPlane + 1);
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const Vec3 camPos = camera->transform().position();
+    const Mat4 view = camera->viewMatrix();
+    const Mat4 proj =
+        Mat4::Perspective(camera->fieldOfView, aspect, camera->nearClipPlane, drawDistance);
+    const Mat4 viewProj = proj * view;
+    const auto planes = frustumPlanes(viewProj);
+    const float pixelsPerUnit =
+        static_cast<float>(height) / (2 * std::tan(camera->fieldOfView * 0.5f * kPi / 180.0f));
+    // The fog closes in before the draw distance so nothing pops in or out of view.
+    const float fogDensity = std::max(air->fogDensity, 1.6f / drawDistance);
+    const float time = static_cast<float>(world_.clock().time);
+
+    // --- gather ---
+    std::vector<Batch> batches;
+    std::unordered_map<std::uint64_t, std::size_t> batchOf;
+    auto batchFor = [&](const Mesh& mesh, bool casts, float wind) -> Batch& {
+        const std::uint64_t key = mesh.id() * 2 + (casts ? 1 : 0);
+        auto it = batchOf.find(key);
+        if (it != batchOf.end()) return batches[it->second];
+        batchOf.emplace(key, batches.size());
+        Batch b;
+        b.mesh = &mesh;
+        b.castsShadows = casts;
+        b.wind = wind;
+        batches.push_back(std::move(b));
+        return batches.back();
+    };
+    auto instance = [](const Mat4& m, const Color& tint) {
+        Instance in{};
+        std::copy(m.m, m.m + 16, in.model);
+        setColor(in.tint, tint);
+        return in;
+    };
+
+    // Keep the meshes alive for the frame even if a renderer drops its mesh meanwhile.
+    std::vector<std::shared_ptr<Mesh>> keep;
+    meshes_.erase(std::remove_if(meshes_.begin(), meshes_.end(),
+                                 [](const Ref<MeshRenderer>& r) { return !r; }),
+                  meshes_.end());
+    for (const auto& ref : meshes_) {
+        MeshRenderer* r = ref.get();
+        if (!r->isActiveAndEnabled()) continue;
+        const std::shared_ptr<Mesh>& mesh = r->mesh();
+        if (!mesh || mesh->indices.empty()) continue;
+        const Mat4 m = r->transform().localToWorldMatrix();
+        const Vec3 centre = m.MultiplyPoint3x4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
+        const float radius =
+            (mesh->boundsMax() - mesh->boundsMin()).magnitude() * 0.5f * maxScale(m);
+        if (Vec3::Distance(centre, camPos) - radius > drawDistance) continue;
+        if (!sphereVisible(planes, centre, radius)) continue;
+        keep.push_back(mesh);
+        batchFor(*mesh, r->castShadows, 0).instances.push_back(instance(m, r->color));
+    }
+
+    terrains_.erase(std::remove_if(terrains_.begin(), terrains_.end(),
+                                   [](const Ref<Terrain>& t) { return !t; }),
+                    terrains_.end());
+    for (const auto& ref : terrains_) {
+        Terrain* t = ref.get();
+        if (!t->isActiveAndEnabled()) continue;
+        const Vec3 origin = t->transform().position();
+        const std::shared_ptr<Mesh>& ground = t->meshFor(camPos, pixelsPerUnit, drawDistance);
+        if (!ground->indices.empty()) {
+            keep.push_back(ground);
+            batchFor(*ground, true, 0)
+                .instances.push_back(instance(Mat4::Translate(origin), Color::white()));
+        }
+        if (!t->drawTreesAndFoliage) continue;
+        for (int k = 0; k < Terrain::KindCount; ++k) {
+            const auto kind = static_cast<Terrain::Kind>(k);
+            const bool foliage = kind == Terrain::Bushes || kind == Terrain::Grass;
+            const auto& list = t->instances(kind);
+            const std::shared_ptr<Mesh>& mesh = t->instanceMesh(kind);
+            const float reach = std::min(drawDistance, kind == Terrain::Grass    ? kGrassDistance
+                                                       : kind == Terrain::Bushes ? kBushDistance
+                                                                                 : drawDistance);
+            // The instances are in random order, so the first n are an even thinning.
+            const std::size_t n = foliage
+                                      ? static_cast<std::size_t>(static_cast<float>(list.size()) *
+                                                                 quality.foliageDensity)
+                                      : list.size();
+            const float radius = (mesh->boundsMax() - mesh->boundsMin()).magnitude() * 0.5f;
+            const Vec3 middle = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
+            Batch* batch = nullptr;
+            for (std::size_t i = 0; i < n; ++i) {
+                const TerrainInstance& p = list[i];
+                const Vec3 at = origin + p.position;
+                const float r = radius * p.scale;
+                if ((at - camPos).sqrMagnitude() > (reach + r) * (reach + r)) continue;
+                if (!sphereVisible(planes, at + middle * p.scale, r)) continue;
+                if (!batch) {
+                    keep.push_back(mesh);
+                    batch = &batchFor(*mesh, kind != Terrain::Grass,
+                                      kind == Terrain::Grass ? 0.08f : 0.015f);
+                }
+                batch->instances.push_back(
+                    instance(Mat4::TRS(at, Quat::Euler(0, p.yaw, 0), Vec3::one() * p.scale),
+                             Color::white()));
+            }
+        }
+    }
+
+    struct WaterDraw {
+        Water* water;
+        const Mesh* mesh;
+        std::size_t first;
+    };
+    std::vector<WaterDraw> waterDraws;
+    waters_.erase(
+        std::remove_if(waters_.begin(), waters_.end(), [](const Ref<Water>& w) { return !w; }),
+        waters_.end());
+
+    // --- pack the instances into one buffer ---
+    g.instances.clear();
+    for (Batch& b : batches) {
+        b.first = g.instances.size();
+        g.instances.insert(g.instances.end(), b.instances.begin(), b.instances.end());
+    }
+    for (const auto& ref : waters_) {
+        Water* w = ref.get();
+        if (!w->isActiveAndEnabled()) continue;
+        const std::shared_ptr<Mesh>& mesh = w->mesh();
+        keep.push_back(mesh);
+        waterDraws.push_back({w, mesh.get(), g.instances.size()});
+        g.instances.push_back(instance(w->transform().localToWorldMatrix(), Color::white()));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instances.size() * sizeof(Instance)),
+                 g.instances.data(), GL_STREAM_DRAW);
+
+    auto draw = [&](const Mesh& mesh, std::size_t first, std::size_t count) {
+        GpuMesh& gm = g.upload(mesh);
+        if (!gm.indexCount || !count) return;
+        glBindVertexArray(gm.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+        const std::size_t base = first * sizeof(Instance);
+        for (GLuint c = 0; c < 4; ++c) {
+            glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  offsetPtr(base + c * 16));
+        }
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              offsetPtr(base + offsetof(Instance, tint)));
+        glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(count));
+        ++current_.drawCalls;
+        current_.triangles +=
+            static_cast<std::int64_t>(gm.indexCount / 3) * static_cast<std::int64_t>(count);
+    };
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // our triangles are clockwise seen from the front
+    glDisable(GL_SCISSOR_TEST);
+
+    // --- shadow map ---
+    const bool shadows = quality.shadows && light && light->shadows;
+    Mat4 lightViewProj = Mat4::identity();
+    if (shadows) {
+        g.resizeShadowMap(quality.shadowMapSize);
+        const float reach = quality.shadowDistance * 0.5f;
+        const Quat lightRot = light->transform().rotation();
+        Vec3 centre = camPos + camera->transform().forward() * reach;
+        // Snap to whole shadow-map texels so shadows do not shimmer as the camera moves.
+        const float texel = 2 * reach / static_cast<float>(g.shadowSize);
+        Vec3 lc = Quat::Inverse(lightRot) * centre;
+        lc.x = std::floor(lc.x / texel) * texel;
+        lc.y = std::floor(lc.y / texel) * texel;
+        centre = lightRot * lc;
+        const float back = reach + 150;
+        lightViewProj = Mat4::Ortho(-reach, reach, -reach, reach, 1, back + reach + 50) *
+                        Mat4::View(centre - lightDir * back, lightRot);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+        glViewport(0, 0, g.shadowSize, g.shadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.0f, 4.0f);
+        g.depth.use();
+        glUniformMatrix4fv(g.depth.uniform("u_viewProj"), 1, GL_FALSE, lightViewProj.data());
+        glUniformMatrix4fv(g.depth.uniform("u_lightViewProj"), 1, GL_FALSE, lightViewProj.data());
+        glUniform1f(g.depth.uniform("u_time"), time);
+        for (const Batch& b : batches) {
+            if (!b.castsShadows) continue;
+            glUniform1f(g.depth.uniform("u_wind"), b.wind);
+            draw(*b.mesh, b.first, b.instances.size());
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    // --- the scene ---
+    const int sceneW = std::max(
+        1, static_cast<int>(std::lround(static_cast<float>(width) * quality.resolutionScale)));
+    const int sceneH = std::max(
+        1, static_cast<int>(std::lround(static_cast<float>(height) * quality.resolutionScale)));
+    const bool scaled = sceneW != width || sceneH != height;
+    if (scaled) {
+        g.ensureSceneTarget(sceneW, sceneH);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glViewport(0, 0, sceneW, sceneH);
+    const Color clear =
+        camera->clearFlags == CameraClear::SolidColor ? camera->backgroundColor : air->skyHorizon;
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (camera->clearFlags == CameraClear::Sky) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        g.sky.use();
+        const Mat4 invViewProj =
+            (Mat4::Perspective(camera->fieldOfView, aspect, 0.1f, 10.0f) * view).inverse();
+        glUniformMatrix4fv(g.sky.uniform("u_invViewProj"), 1, GL_FALSE, invViewProj.data());
+        uniform3(g.sky, "u_camPos", camPos);
+        uniform3(g.sky, "u_lightDir", lightDir);
+        uniform3(g.sky, "u_lightColor", lightColor);
+        uniform3(g.sky, "u_top", air->skyTop);
+        uniform3(g.sky, "u_horizon", air->skyHorizon);
+        uniform3(g.sky, "u_below", air->skyBelow);
+        glUniform1f(g.sky.uniform("u_glow"), air->sunGlow);
+        glBindVertexArray(g.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++current_.drawCalls;
+        ++current_.triangles;
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    }
+
+    auto airUniforms = [&](Shader& s) {
+        uniform3(s, "u_camPos", camPos);
+        uniform3(s, "u_lightDir", lightDir);
+        uniform3(s, "u_lightColor", lightColor);
+        uniform3(s, "u_ambSky", air->ambientSky);
+        uniform3(s, "u_ambGround", air->ambientGround);
+        uniform3(s, "u_fogColor", air->fogColor);
+        glUniform1f(s.uniform("u_fogDensity"), fogDensity);
+    };
+
+    g.lit.use();
+    airUniforms(g.lit);
+    glUniformMatrix4fv(g.lit.uniform("u_viewProj"), 1, GL_FALSE, viewProj.data());
+    glUniformMatrix4fv(g.lit.uniform("u_lightViewProj"), 1, GL_FALSE, lightViewProj.data());
+    glUniform1f(g.lit.uniform("u_time"), time);
+    glUniform1f(g.lit.uniform("u_shadowOn"), shadows ? 1.0f : 0.0f);
+    glUniform1f(g.lit.uniform("u_shadowStrength"),
+                light ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
+    glUniform1f(g.lit.uniform("u_shadowTexel"),
+                1.0f / static_cast<float>(std::max(g.shadowSize, 1)));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, g.shadowTexture);
+    glUniform1i(g.lit.uniform("u_shadowMap"), 1);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Batch& b : batches) {
+        glUniform1f(g.lit.uniform("u_wind"), b.wind);
+        draw(*b.mesh, b.first, b.instances.size());
+    }
+
+    // --- water: translucent, after everything solid ---
+    if (!waterDraws.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        g.water.use();
+        airUniforms(g.water);
+        glUniformMatrix4fv(g.water.uniform("u_viewProj"), 1, GL_FALSE, viewProj.data());
+        glUniform1f(g.water.uniform("u_time"), time);
+        uniform3(g.water, "u_skyColor", Color::Lerp(air->skyHorizon, air->skyTop, 0.35f));
+        for (const WaterDraw& w : waterDraws) {
+            const Color c = w.water->color;
+            glUniform4f(g.water.uniform("u_color"), c.r, c.g, c.b, c.a);
+            glUniform1f(g.water.uniform("u_waveHeight"), w.water->waveHeight);
+            glUniform1f(g.water.uniform("u_waveLength"), w.water->waveLength);
+            glUniform1f(g.water.uniform("u_waveSpeed"), w.water->waveSpeed);
+            draw(*w.mesh, w.first, 1);
+        }
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+    }
+
+    // --- 3D text: every text in one call ---
+    texts_.erase(
+        std::remove_if(texts_.begin(), texts_.end(), [](const Ref<TextMesh>& t) { return !t; }),
+        texts_.end());
+    g.textVertices.clear();
+    if (!texts_.empty() && !g.fontTried) {
+        g.fontTried = true;
+        if (g.font.load()) {
+            // One channel of coverage in the red channel.
+            g.fontTexture = Gpu::makeTexture(g.font.width(), g.font.height(), GL_R8, GL_RED,
+                                             g.font.pixels().data(), true);
+        }
+    }
+    if (g.font.loaded()) {
+        const Quat camRot = camera->transform().rotation();
+        const float lineHeight = g.font.pixelHeight() * 1.15f;
+        for (const auto& ref : texts_) {
+            TextMesh* t = ref.get();
+            if (!t->isActiveAndEnabled() || t->text.empty()) continue;
+            const Vec3 origin = t->transform().position();
+            if (Vec3::Distance(origin, camPos) > drawDistance) continue;
+            const Vec3 right = t->billboard ? camRot * Vec3::right() : t->transform().right();
+            const Vec3 up = t->billboard ? camRot * Vec3::up() : t->transform().up();
+            const float scale =
+                t->characterSize / g.font.pixelHeight() * t->transform().lossyScale().y;
+            const Color32 c = Color32::FromColor(t->color);
+            std::vector<std::string_view> lines;
+            std::string_view rest = t->text;
+            for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;
+                 rest.remove_prefix(nl + 1)) {
+                lines.push_back(rest.substr(0, nl));
+            }
+            lines.push_back(rest);
+            const float blockH = lineHeight * static_cast<float>(lines.size());
+            for (std::size_t li = 0; li < lines.size(); ++li) {
+                const float baseline = -blockH * 0.5f + g.font.pixelHeight() * 0.8f +
+                                       lineHeight * static_cast<float>(li);
+                const float half = g.font.lineWidth(lines[li]) * 0.5f;
+                float x = 0;
+                FontAtlas::Quad q{};
+                for (char ch : lines[li]) {
+                    if (!g.font.glyph(ch, x, q)) continue;
+                    auto corner = [&](float px, float py, float s, float tt) {
+                        const Vec3 p =
+                            origin + right * ((px - half) * scale) - up * ((baseline + py) * scale);
+                        return TextVertex{{p.x, p.y, p.z}, {c.r, c.g, c.b, c.a}, {s, tt}};
+                    };
+                    const TextVertex a = corner(q.x0, q.y0, q.s0, q.t0),
+                                     b = corner(q.x1, q.y0, q.s1, q.t0);
+                    const TextVertex cc = corner(q.x1, q.y1, q.s1, q.t1),
+                                     d = corner(q.x0, q.y1, q.s0, q.t1);
+                    g.textVertices.insert(g.textVertices.end(), {a, b, cc, a, cc, d});
+                }
+            }
+        }
+    }
+    if (!g.textVertices.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        g.text.use();
+        airUniforms(g.text);
+        glUniformMatrix4fv(g.text.uniform("u_viewProj"), 1, GL_FALSE, viewProj.data());
+        glBindTexture(GL_TEXTURE_2D, g.fontTexture);
+        glUniform1i(g.text.uniform("u_atlas"), 0);
+        glBindVertexArray(g.textVao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.textVbo);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(g.textVertices.size() * sizeof(TextVertex)),
+                     g.textVertices.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.textVertices.size()));
+        ++current_.drawCalls;
+        current_.triangles += static_cast<std::int64_t>(g.textVertices.size() / 3);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+    }
+
+    // --- particles: every system in one call, soft discs facing the camera ---
+    g.particleVertices.clear();
+    {
+        std::vector<ParticleSystem*> systems;
+        world_.FindObjectsOfType<ParticleSystem>(systems);
+        const Quat camRot = camera->transform().rotation();
+        const Vec3 right = camRot * Vec3::right(), up = camRot * Vec3::up();
+        for (ParticleSystem* ps : systems) {
+            if (!ps->enabled() || ps->particles().empty()) continue;
+            const bool local = ps->simulationSpace == ParticleSpace::Local;
+            const Mat4 toWorld = ps->transform().localToWorldMatrix();
+            for (const ParticleSystem::Particle& p : ps->particles()) {
+                const Vec3 at = local ? toWorld.MultiplyPoint3x4(p.position) : p.position;
+                const float half = p.size * 0.5f;
+                if (!sphereVisible(planes, at, half)) continue;
+                const Color32 c = Color32::FromColor(p.color);
+                auto corner = [&](float x, float y) {
+                    const Vec3 v = at + right * (x * half) + up * (y * half);
+                    return TextVertex{
+                        {v.x, v.y, v.z}, {c.r, c.g, c.b, c.a}, {x * 0.5f + 0.5f, y * 0.5f + 0.5f}};
+                };
+                const TextVertex a = corner(-1, -1), b = corner(1, -1), cc = corner(1, 1),
+                                 d = corner(-1, 1);
+                g.particleVertices.insert(g.particleVertices.end(), {a, b, cc, a, cc, d});
+            }
+        }
+    }
+    if (!g.particleVertices.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        g.particle.use();
+        airUniforms(g.particle);
+        glUniformMatrix4fv(g.particle.uniform("u_viewProj"), 1, GL_FALSE, viewProj.data());
+        glBindVertexArray(g.textVao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.textVbo);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(g.particleVertices.size() * sizeof(TextVertex)),
+                     g.particleVertices.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.particleVertices.size()));
+        ++current_.drawCalls;
+        current_.triangles += static_cast<std::int64_t>(g.particleVertices.size() / 3);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glViewport(0, 0, width, height);
+}
+
+void Renderer::present() {
+    if (!drawing() || !ensureGpu()) {
+        for (const std::string& path : screenshots_) {
+            log::error("cannot save the screenshot " + path +
+                       ": nothing is being drawn (no window)");
+        }
+        screenshots_.clear();
+        return;
+    }
+    Gpu& g = *gpu_;
+    const int width = std::max(window_->width(), 1), height = std::max(window_->height(), 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    if (!sceneDrawn_) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    if (!ui_.commands.empty() && !ui_.vertices.empty()) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        g.ui.use();
+        const float sw = static_cast<float>(std::max(Screen::width(), 1));
+        const float sh = static_cast<float>(std::max(Screen::height(), 1));
+        glUniform2f(g.ui.uniform("u_screen"), sw, sh);
+        glUniform1i(g.ui.uniform("u_texture"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(g.uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(ui_.vertices.size() * sizeof(UiVertex)),
+                     ui_.vertices.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(ui_.indices.size() * sizeof(std::uint32_t)),
+                     ui_.indices.data(), GL_STREAM_DRAW);
+        const float toDrawableX = static_cast<float>(width) / sw,
+                    toDrawableY = static_cast<float>(height) / sh;
+        for (const UiDrawCommand& cmd : ui_.commands) {
+            if (static_cast<std::size_t>(cmd.firstIndex) + cmd.indexCount > ui_.indices.size()) {
+                if (!g.warnedUi)
+                    log::warning("UI draw command past the end of its index list; skipped");
+                g.warnedUi = true;
+                continue;
+            }
+            if (cmd.clipW > 0 && cmd.clipH > 0) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(
+                    static_cast<GLint>(std::floor(cmd.clipX * toDrawableX)),
+                    static_cast<GLint>(std::floor((sh - cmd.clipY - cmd.clipH) * toDrawableY)),
+                    static_cast<GLsizei>(std::ceil(cmd.clipW * toDrawableX)),
+                    static_cast<GLsizei>(std::ceil(cmd.clipH * toDrawableY)));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            glBindTexture(GL_TEXTURE_2D, g.uiTexture(cmd.texture));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
+                           offsetPtr(cmd.firstIndex * sizeof(std::uint32_t)));
+            ++current_.drawCalls;
+            current_.triangles += cmd.indexCount / 3;
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+    }
+
+    for (const std::string& path : screenshots_) writePng(path, readPixels());
+    screenshots_.clear();
+
+    window_->swap();
+    last_ = current_;
+    ++framesDrawn_;
+    if (g.frame % 60 == 0) g.purge();
+}
+
+Image Renderer::readPixels() const {
+    if (!drawing()) return Image();
+    const int width = std::max(window_->width(), 1), height = std::max(window_->height(), 1);
+    Image raw(width, height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.rgba.data());
+    // GL's rows start at the bottom; images start at the top.
+    Image out(width, height);
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(raw.rgba.data() + static_cast<std::size_t>(height - 1 - y) * row, row,
+                    out.rgba.data() + static_cast<std::size_t>(y) * row);
+    }
+    // The frame is opaque whatever translucent things wrote into its alpha.
+    for (std::size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+    return out;
+}
+
+bool Renderer::writePng(const std::string& path, const Image& image) {
+    if (image.width <= 0 || image.height <= 0) {
+        log::error("cannot save the screenshot " + path + ": no picture");
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(),
+                        image.width * 4)) {
+        log::error("cannot write the screenshot " + path);
+        return false;
+    }
+    log::info("screenshot saved: " + path);
+    return true;
+}
+
+}  // namespace ew

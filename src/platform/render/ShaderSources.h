@@ -1,0 +1,28 @@
+#pragma once
+
+namespace ew::shaders {
+
+// GL ES 3.0 sources of the renderer's programs. Vertex attributes: 0 position,
+// 1 normal, 2 colour, 3 uv; per instance 4–7 the model matrix columns, 8 the tint.
+
+/// Lit, fogged, shadowed, flat-shaded meshes (terrain, props, trees, foliage).
+extern const char* const kLitVertex;
+extern const char* const kLitFragment;
+/// Depth only, for the shadow map (uses kLitVertex).
+extern const char* const kDepthFragment;
+/// The sky gradient behind everything.
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+/// Translucent animated water.
+extern const char* const kWaterVertex;
+extern const char* const kWaterFragment;
+/// Billboarded 3D text from a glyph atlas.
+extern const char* const kTextVertex;
+extern const char* const kTextFragment;
+/// Particles: camera-facing soft discs (uses kTextVertex).
+extern const char* const kParticleFragment;
+/// The UI draw list, in window pixels.
+extern const char* const kUiVertex;
+extern const char* const kUiFragment;
+
+}  // namespace ew::shaders

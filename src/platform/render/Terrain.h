@@ -1,0 +1,143 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Heightmap.h"
+#include "platform/core/Reflection.h"
+#include "platform/math/Color.h"
+#include "platform/math/Mat4.h"
+#include "platform/math/Vec3.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/TerrainLod.h"
+
+namespace ew {
+
+/// The overall form a terrain's noise is shaped into.
+enum class TerrainShape : std::uint8_t { Hills, Valley, Lake };
+template <>
+struct EnumNames<TerrainShape> {
+    static constexpr std::string_view names[] = {"Hills", "Valley", "Lake"};
+};
+
+/// One tree or plant scattered over a terrain, in the terrain's frame.
+struct TerrainInstance {
+    Vec3 position;
+    float yaw = 0;
+    float scale = 1;
+};
+
+/// A landscape generated from a seed: fractal noise (`octaves` layers, each
+/// `lacunarity` times finer and `persistence` times weaker) shaped into hills, a
+/// river valley along z or a lake in the middle, `height` units high over a
+/// square of `size` units starting at the object's origin. The heights are an
+/// ew::Heightmap, which the physics terrain collider is built from too.
+///
+/// Drawn in chunks whose detail follows `heightmapPixelError` (the largest height
+/// error allowed on screen, in pixels), with trees and foliage scattered by the
+/// same seed on dry, gentle ground, drawn while `drawTreesAndFoliage` is set.
+class Terrain : public Component {
+    EW_COMPONENT(Terrain, Component)
+  public:
+    int seed = 1;
+    float size = 1000;
+    /// Samples per side: 2^k + 1 (other values are rounded up, with a warning).
+    int resolution = 257;
+    float height = 60;
+    int octaves = 5;
+    /// Hills across the terrain in the first octave.
+    float frequency = 3;
+    float persistence = 0.5f;
+    float lacunarity = 2;
+    TerrainShape shape = TerrainShape::Hills;
+    /// Lake: the basin's radius as a fraction of the size; Valley: the valley's half width.
+    float lakeRadius = 0.18f;
+    float lakeDepth = 8;
+    /// Height of the water surface (no trees below it, sand along it).
+    float waterLevel = 0;
+    /// Squares per chunk side: a power of two.
+    int chunkQuads = 32;
+    float heightmapPixelError = 5;
+    bool drawTreesAndFoliage = true;
+    int treeCount = 400;
+    int bushCount = 300;
+    int grassCount = 3000;
+    Color grassColor = Color(0.42f, 0.56f, 0.25f, 1);
+    Color dryGrassColor = Color(0.62f, 0.60f, 0.32f, 1);
+    Color rockColor = Color(0.50f, 0.45f, 0.41f, 1);
+    Color sandColor = Color(0.78f, 0.70f, 0.50f, 1);
+
+    template <class F>
+    static void Describe(F& f) {
+        Base::Describe(f);
+        f("seed", &Terrain::seed);
+        f("size", &Terrain::size);
+        f("resolution", &Terrain::resolution);
+        f("height", &Terrain::height);
+        f("octaves", &Terrain::octaves);
+        f("frequency", &Terrain::frequency);
+        f("persistence", &Terrain::persistence);
+        f("lacunarity", &Terrain::lacunarity);
+        f("shape", &Terrain::shape);
+        f("lakeRadius", &Terrain::lakeRadius);
+        f("lakeDepth", &Terrain::lakeDepth);
+        f("waterLevel", &Terrain::waterLevel);
+        f("chunkQuads", &Terrain::chunkQuads);
+        f("heightmapPixelError", &Terrain::heightmapPixelError);
+        f("drawTreesAndFoliage", &Terrain::drawTreesAndFoliage);
+        f("treeCount", &Terrain::treeCount);
+        f("bushCount", &Terrain::bushCount);
+        f("grassCount", &Terrain::grassCount);
+        f("grassColor", &Terrain::grassColor);
+        f("dryGrassColor", &Terrain::dryGrassColor);
+        f("rockColor", &Terrain::rockColor);
+        f("sandColor", &Terrain::sandColor);
+    }
+
+    Terrain();
+    ~Terrain() override;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    /// The heights (generated from the fields on first use).
+    const Heightmap& heightmap();
+    /// Generate a heightmap from the fields as they are now.
+    Heightmap generateHeightmap() const;
+    /// Height of the ground under a world point, relative to the terrain object's y.
+    float SampleHeight(const Vec3& worldPosition);
+    /// The first enabled terrain of the current world, or nullptr.
+    static Terrain* activeTerrain();
+
+    /// Kinds of scattered plants, each drawn with its own mesh.
+    enum Kind { PineTrees, RoundTrees, Bushes, Grass, KindCount };
+    const std::vector<TerrainInstance>& instances(Kind kind);
+    const std::shared_ptr<Mesh>& instanceMesh(Kind kind);
+
+    /// The chunks to draw for a camera at `cameraWorld` (see TerrainLod::select);
+    /// the mesh changes only when a chunk's level does.
+    const std::shared_ptr<Mesh>& meshFor(const Vec3& cameraWorld, float pixelsPerUnit,
+                                         float drawDistance);
+    /// The chunk levels last chosen (for tests and the debug overlay).
+    const std::vector<int>& chunkLevels() const { return levels_; }
+
+  private:
+    void prepare();
+    void scatter();
+
+    bool prepared_ = false;
+    Heightmap map_;
+    bool mapBuilt_ = false;
+    std::unique_ptr<TerrainLod> lod_;
+    std::vector<Color32> colors_;
+    std::shared_ptr<Mesh> mesh_;
+    std::vector<int> levels_;
+    std::vector<TerrainInstance> instances_[KindCount];
+    std::shared_ptr<Mesh> kindMeshes_[KindCount];
+};
+
+}  // namespace ew

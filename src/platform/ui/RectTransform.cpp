@@ -1,0 +1,197 @@
+#include "platform/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Register.h"
+#include "platform/core/Transform.h"
+#include "platform/math/Mat4.h"
+#include "platform/render/Screen.h"
+
+namespace ew::ui {
+
+EW_REGISTER_COMPONENT(RectTransform)
+
+RectTransform* RectTransform::parentRect() const {
+    Transform* p = transform().parent();
+    return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::parentRectOrEmpty() const {
+    RectTransform* p = parentRect();
+    return p ? p->rect() : Rect{};
+}
+
+Rect RectTransform::rect() const {
+    Vec2 size = sizeDelta_;
+    if (!canvasDriven_) {
+        Rect parent = parentRectOrEmpty();
+        size.x += (anchorMax_.x - anchorMin_.x) * parent.width;
+        size.y += (anchorMax_.y - anchorMin_.y) * parent.height;
+    }
+    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+}
+
+Vec2 RectTransform::referencePoint() const {
+    Rect parent = parentRectOrEmpty();
+    Vec2 a0{parent.x + anchorMin_.x * parent.width, parent.y + anchorMin_.y * parent.height};
+    Vec2 a1{parent.x + anchorMax_.x * parent.width, parent.y + anchorMax_.y * parent.height};
+    return {a0.x + (a1.x - a0.x) * pivot_.x, a0.y + (a1.y - a0.y) * pivot_.y};
+}
+
+void RectTransform::syncFromTransform() const {
+    if (!hasWritten_ || canvasDriven_) return;
+    Vec3 lp = transform().localPosition();
+    if (lp.x != written_.x || lp.y != written_.y) {
+        anchoredPosition_ += Vec2(lp.x, lp.y) - written_;
+        written_ = {lp.x, lp.y};
+    }
+}
+
+Vec2 RectTransform::anchoredPosition() const {
+    syncFromTransform();
+    return anchoredPosition_;
+}
+
+void RectTransform::applyLayout(bool recursive) {
+    if (!canvasDriven_) {
+        syncFromTransform();
+        Vec2 target = referencePoint() + anchoredPosition_;
+        Vec3 lp = transform().localPosition();
+        if (lp.x != target.x || lp.y != target.y)
+            transform().setLocalPosition({target.x, target.y, lp.z});
+        written_ = target;
+        hasWritten_ = true;
+    }
+    if (recursive) applyChildren();
+}
+
+void RectTransform::applyChildren() {
+    for (Transform* child : transform().children()) {
+        if (RectTransform* rt = child->gameObject().GetComponent<RectTransform>())
+            rt->applyLayout(true);
+    }
+}
+
+void RectTransform::driveAsCanvas(Vec2 sizeInUnits, Vec3 position, float scale) {
+    canvasDriven_ = true;
+    sizeDelta_ = sizeInUnits;
+    anchorMin_ = anchorMax_ = Vec2::zero();
+    anchoredPosition_ = Vec2::zero();
+    Transform& t = transform();
+    if (t.localPosition() != position) t.setLocalPosition(position);
+    if (t.localScale() != Vec3(scale, scale, 1)) t.setLocalScale({scale, scale, 1});
+    if (!(t.localRotation() == Quat::identity())) t.setLocalRotation(Quat::identity());
+}
+
+void RectTransform::setAnchorMin(Vec2 v) {
+    syncFromTransform();
+    anchorMin_ = v;
+    applyLayout();
+}
+
+void RectTransform::setAnchorMax(Vec2 v) {
+    syncFromTransform();
+    anchorMax_ = v;
+    applyLayout();
+}
+
+void RectTransform::setPivot(Vec2 v) {
+    syncFromTransform();
+    pivot_ = v;
+    applyLayout();
+}
+
+void RectTransform::setAnchoredPosition(Vec2 v) {
+    syncFromTransform();
+    anchoredPosition_ = v;
+    applyLayout();
+}
+
+void RectTransform::setSizeDelta(Vec2 v) {
+    syncFromTransform();
+    sizeDelta_ = v;
+    applyLayout();
+}
+
+Vec2 RectTransform::offsetMin() const {
+    Vec2 p = anchoredPosition();
+    return {p.x - sizeDelta_.x * pivot_.x, p.y - sizeDelta_.y * pivot_.y};
+}
+
+Vec2 RectTransform::offsetMax() const {
+    Vec2 p = anchoredPosition();
+    return {p.x + sizeDelta_.x * (1 - pivot_.x), p.y + sizeDelta_.y * (1 - pivot_.y)};
+}
+
+void RectTransform::setOffsetMin(Vec2 v) {
+    Vec2 d = v - offsetMin();
+    syncFromTransform();
+    sizeDelta_ -= d;
+    anchoredPosition_ += Vec2(d.x * (1 - pivot_.x), d.y * (1 - pivot_.y));
+    applyLayout();
+}
+
+void RectTransform::setOffsetMax(Vec2 v) {
+    Vec2 d = v - offsetMax();
+    syncFromTransform();
+    sizeDelta_ += d;
+    anchoredPosition_ += Vec2(d.x * pivot_.x, d.y * pivot_.y);
+    applyLayout();
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
+    Rect parent = parentRectOrEmpty();
+    float parentSize = axis == 0 ? parent.width : parent.height;
+    Vec2 d = sizeDelta_;
+    d[axis] = size - parentSize * (anchorMax_[axis] - anchorMin_[axis]);
+    setSizeDelta(d);
+}
+
+std::array<Vec3, 4> RectTransform::worldCorners() const {
+    Rect r = rect();
+    Mat4 m = transform().localToWorldMatrix();
+    return {
+        m.MultiplyPoint3x4({r.xMin(), r.yMin(), 0}), m.MultiplyPoint3x4({r.xMin(), r.yMax(), 0}),
+        m.MultiplyPoint3x4({r.xMax(), r.yMax(), 0}), m.MultiplyPoint3x4({r.xMax(), r.yMin(), 0})};
+}
+
+void RectTransform::GetWorldCorners(Vec3 out[4]) const {
+    auto c = worldCorners();
+    std::copy(c.begin(), c.end(), out);
+}
+
+Rect RectTransform::screenRect() const {
+    auto c = worldCorners();
+    const float h = static_cast<float>(Screen::height());
+    Vec2 lo{c[0].x, h - c[0].y}, hi = lo;
+    for (const Vec3& p : c) {
+        Vec2 w{p.x, h - p.y};
+        lo = Vec2::Min(lo, w);
+        hi = Vec2::Max(hi, w);
+    }
+    return Rect::MinMax(lo, hi);
+}
+
+bool RectTransform::ScreenPointToLocalPoint(Vec2 screenPoint, Vec2& localPoint) const {
+    // Cast a ray into the screen and meet the rectangle's plane: also right for
+    // objects tilted about x or y.
+    Mat4 toLocal = transform().worldToLocalMatrix();
+    Vec3 origin = toLocal.MultiplyPoint3x4({screenPoint.x, screenPoint.y, 0});
+    Vec3 dir = toLocal.MultiplyVector({0, 0, 1});
+    if (std::abs(dir.z) < 1e-6f) return false;
+    float t = -origin.z / dir.z;
+    localPoint = {origin.x + dir.x * t, origin.y + dir.y * t};
+    return true;
+}
+
+bool RectTransform::ContainsScreenPoint(Vec2 screenPoint) const {
+    Vec2 local;
+    if (!ScreenPointToLocalPoint(screenPoint, local)) return false;
+    Rect r = rect();
+    // Inclusive edges: a point on the border of a button still hits it.
+    return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
+}
+
+}  // namespace ew::ui

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Graphic.h"
+#include "platform/ui/TextLayout.h"
+
+namespace ew::ui {
+
+/// A UI text in DejaVu Sans (or its bold face), UTF-8, laid out in the
+/// object's rectangle: alignment to one of nine anchors, word wrapping, line
+/// spacing, and `color` (vertex colours, so mesh effects can recolour it).
+/// Font sizes are canvas units (at least 20 for text the player must read).
+class Text : public Graphic {
+    EW_COMPONENT(Text, Graphic)
+  public:
+    std::string text;
+    FontStyle fontStyle = FontStyle::Normal;
+    float fontSize = 24;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Overflow;
+    float lineSpacing = 1;
+
+    template <class F>
+    static void Describe(F& f) {
+        Base::Describe(f);
+        f("text", &Text::text);
+        f("fontStyle", &Text::fontStyle);
+        f("fontSize", &Text::fontSize);
+        f("alignment", &Text::alignment);
+        f("horizontalOverflow", &Text::horizontalOverflow);
+        f("verticalOverflow", &Text::verticalOverflow);
+        f("lineSpacing", &Text::lineSpacing);
+    }
+
+    void OnPopulateMesh(VertexBuilder& vb) override;
+
+    /// The layout of the current text in the current rectangle (laid out again
+    /// only when something it depends on changed).
+    const TextLayoutResult& currentLayout();
+    /// The size the whole text needs (width of the widest line, height of all lines).
+    Vec2 preferredSize() { return currentLayout().preferredSize; }
+
+  private:
+    TextSettings settings() const;
+
+    TextLayoutResult layout_;
+    std::string laidOutText_;
+    TextSettings laidOutSettings_;
+    bool laidOut_ = false;
+};
+
+}  // namespace ew::ui

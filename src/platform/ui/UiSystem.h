@@ -1,0 +1,103 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/core/Image.h"
+#include "platform/core/Subsystem.h"
+#include "platform/math/Color32.h"
+#include "platform/ui/Rect.h"
+#include "platform/ui/UiDrawList.h"
+#include "platform/ui/UiEvents.h"
+#include "platform/ui/VertexBuilder.h"
+
+namespace ew {
+class World;
+class GameObject;
+}  // namespace ew
+
+namespace ew::ui {
+
+class Canvas;
+class Graphic;
+
+/// The UI service of a world (`world.service<UiSystem>()`, made by the first
+/// canvas). Priority 50: in the events phase it runs after the window has read
+/// the devices, and in the render phase before the renderer (100).
+///
+///  - Events phase: lays the canvases out for the window size (ew::Screen)
+///    and routes this frame's PointerInput samples to the pointer handlers.
+///  - Render phase: builds the draw list of every enabled root canvas, lowest
+///    `sortingOrder` first, each in hierarchy order; the GUI pass (OnGUI,
+///    GUI::DrawTexture) then appends to the same list. The list is the
+///    renderer's (Renderer::uiDrawList()) when the world has a renderer, else
+///    the service's own, so headless runs and tests can read it.
+class UiSystem : public Subsystem {
+  public:
+    explicit UiSystem(World& world);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    int priority() const override { return 50; }
+    void beginFrame() override;
+    void render() override;
+    void sceneUnloading() override;
+
+    /// The pointer routing (its drag threshold, the state of each pointer).
+    UiEvents& events() { return events_; }
+    /// The list being filled this frame (see above).
+    UiDrawList& drawList();
+
+    /// Set the window size the UI lays out for (ew::Screen), for tests and
+    /// headless runs; the window does it itself when it opens or is resized.
+    void setScreenSize(int width, int height);
+    /// Bring every canvas's layout up to date now (the UI also does it each frame).
+    void updateLayout();
+
+    /// The topmost graphic that catches the pointer at a window pixel (origin
+    /// top left), or nullptr: a raycast target, enabled, on an active object,
+    /// whose (possibly turned) rectangle holds the point and whose masks let it through.
+    Graphic* raycast(Vec2 windowPixel);
+    /// Every such graphic, topmost first.
+    void raycastAll(Vec2 windowPixel, std::vector<Graphic*>& out);
+
+    /// Add a textured quad to the draw list in window pixels (the GUI pass).
+    /// `uv` is in texture space (y down). The texture must live until the frame is drawn.
+    void drawGuiQuad(const Rect& pixels, const ew::Image* texture, const Rect& uv, Color32 color);
+
+    /// Canvases register themselves while enabled.
+    void addCanvas(Canvas& c);
+    void removeCanvas(Canvas& c);
+
+  private:
+    struct Entry {
+        Graphic* graphic;
+        Rect clip;  // window pixels
+        bool clipped;
+    };
+
+    void sortedRootCanvases(std::vector<Canvas*>& out);
+    /// Every drawable graphic in drawing order; with `prepare`, canvas elements
+    /// update their look first.
+    void collect(std::vector<Entry>& out, bool prepare);
+    void visit(GameObject& o, const Rect* clip, std::vector<Entry>& out, bool prepare);
+    void emit(const Entry& e, UiDrawList& list);
+    void append(UiDrawList& list, const ew::Image* texture, const Rect* clip,
+                const std::vector<UiVertex>& vertices, const std::vector<std::uint32_t>& indices);
+
+    World& world_;
+    UiEvents events_;
+    UiDrawList ownList_;
+    std::vector<Ref<Canvas>> canvases_;
+    std::vector<Entry> entries_;
+    std::vector<Entry> batch_;  // the pointer targets while this frame's samples are routed
+    bool inBatch_ = false;
+    std::vector<UiVertex> placed_;
+    VertexBuilder builder_;
+    std::vector<std::shared_ptr<const ew::Image>> keepAlive_;
+    int layoutWidth_ = 0, layoutHeight_ = 0;
+};
+
+}  // namespace ew::ui

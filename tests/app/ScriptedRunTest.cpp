@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/Game.h"
+#include "app/Options.h"
+#include "platform/core/Component.h"
+#include "platform/core/HardwareInput.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Register.h"
+
+namespace ew {
+
+/// Counts the frames in which the game saw W held: proof that scripted keys reach game code.
+class KeyProbe : public Component {
+    EW_COMPONENT(KeyProbe, Component)
+  public:
+    static inline int framesHeld = 0;
+    void Update() override { framesHeld += HardwareInput::GetKey("W") ? 1 : 0; }
+};
+EW_REGISTER_COMPONENT(KeyProbe)
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ScriptedRun : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("ew_scripted_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        write("scene.json", R"({"objects": [
+            {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+            {"name": "Sun", "rotation": [20, 0, 0], "components": [{"type": "Light"}]},
+            {"name": "Probe", "components": [{"type": "KeyProbe"}]},
+            {"name": "Box", "position": [0, 0, 8],
+             "components": [{"type": "MeshRenderer", "size": [2, 2, 2], "color": "#D02818"}]}
+        ]})");
+        KeyProbe::framesHeld = 0;
+        HardwareInput::Reset();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        HardwareInput::Reset();
+    }
+    std::string write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    }
+    Options options(const std::string& script) {
+        Options o;
+        o.headless = true;
+        o.scene = (dir / "scene.json").string();
+        o.script = write("script.txt", script);
+        o.prefs = (dir / "prefs.json").string();
+        o.report = (dir / "report.json").string();
+        o.width = 200;
+        o.height = 150;
+        return o;
+    }
+};
+
+TEST_F(ScriptedRun, PressesAKeyAndTakesAScreenshot) {
+    const std::string shot = (dir / "shot.png").string();
+    const Options o = options(
+        "at 0.1 key W down\n"
+        "at 0.2 key W up\n"
+        "at 0.25 screenshot " +
+        shot +
+        "\n"
+        "at 0.3 quit\n");
+    ASSERT_EQ(runGame(o), 0);
+    // W is down from 0.1 s to 0.2 s: six frames of 1/60 s.
+    EXPECT_EQ(KeyProbe::framesHeld, 6);
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* png = stbi_load(shot.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(png, nullptr) << "no screenshot at " << shot;
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 150);
+    const unsigned char* centre = png + (75 * 200 + 100) * 3;
+    EXPECT_GT(centre[0], 150);
+    EXPECT_LT(centre[1], 90);
+    stbi_image_free(png);
+
+    std::ifstream in(o.report);
+    const auto report = nlohmann::json::parse(in);
+    EXPECT_EQ(report["frames"], 19) << "quit at 0.3 s";
+    EXPECT_GT(report["render"]["drawCalls"].get<int>(), 0);
+    EXPECT_GT(report["render"]["triangles"].get<int>(), 0);
+    EXPECT_EQ(report["log"]["errors"], 0);
+}
+
+TEST_F(ScriptedRun, ABadScriptLineStopsTheRunWithStatusTwo) {
+    Options o = options("at 0.1 key W down\nat 0.2 kick ball\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runGame(o), 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("script.txt:2: unknown action \"kick\""), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(o.report)) << "nothing ran";
+}
+
+}  // namespace
+}  // namespace ew
