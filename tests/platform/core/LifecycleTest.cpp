@@ -104,6 +104,8 @@ struct FixedCase {
     std::vector<int> stepsPerFrame;
 };
 
+void PrintTo(const FixedCase& c, std::ostream* os) { *os << c.frame << " s frames, " << c.fixed << " s steps"; }
+
 class FixedSteps : public ::testing::TestWithParam<FixedCase> {};
 
 TEST_P(FixedSteps, AccumulateAcrossFrames) {
