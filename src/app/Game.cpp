@@ -15,6 +15,7 @@
 #include "app/FrameStats.h"
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
+#include "combat/DebugHitKey.h"
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSystem.h"
@@ -133,6 +134,7 @@ struct Run {
         // Headless runs (tests, CI) never open a sound card: the mix goes to memory.
         AudioSystem::configure({options.headless ? AudioOutput::Loopback : AudioOutput::Device});
         if (options.mute) AudioListener::setVolume(0);
+        DebugHitKey::enabled = options.debug;
         if (!options.lang.empty()) {
             auto lang = languageFromName(options.lang);
             if (!lang) throw ContentError("--lang", "", "unknown language \"" + options.lang + "\"");
