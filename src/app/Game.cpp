@@ -16,6 +16,9 @@
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
 #include "combat/DebugHitKey.h"
+#include "platform/core/GameObject.h"
+#include "ui/NavigationManager.h"
+#include "ui/NavigationObject.h"
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSystem.h"
@@ -108,10 +111,20 @@ struct Run {
              {{"info", log::count(LogLevel::Info)},
               {"warnings", log::count(LogLevel::Warning)},
               {"errors", log::count(LogLevel::Error)}}},
+            {"screens", activeScreens()},
             {"frameMs", stats.toJson()},
             {"render", renderReport()},
             {"memory", {{"peakRssMb", peakRssMb()}}},
         };
+    }
+
+    /// Keys of the registered screens that are showing, in key order.
+    static nlohmann::json activeScreens() {
+        nlohmann::json out = nlohmann::json::array();
+        for (const auto& [key, screen] : NavigationManager::screens()) {
+            if (screen && screen->gameObject().activeInHierarchy()) out.push_back(key);
+        }
+        return out;
     }
 
     double drawSeconds = 0;  // wall time of the frames that were drawn

@@ -496,7 +496,7 @@ void World::destroyNow(GameObject& object) {
                 c->OnDestroy();
             }
         }
-        for (Subsystem* s : subsystems_) s->objectDestroyed(*o);
+        forEachSubsystem([&](Subsystem& s) { s.objectDestroyed(*o); });
     }
     object.transform_.detachFromParent();
     for (GameObject* o : subtree) {
@@ -686,7 +686,7 @@ void World::Tick(float dt) {
     };
 
     // 1. events
-    for (Subsystem* s : subsystems_) s->beginFrame();
+    forEachSubsystem([&](Subsystem& s) { s.beginFrame(); });
     lap(Phase::Events);
 
     // 2. time
@@ -711,7 +711,7 @@ void World::Tick(float dt) {
         clock_.fixedTime += fixedDt;
         clock_.inFixedStep = true;
         lists_[1]->run([](Component& c) { c.FixedUpdate(); });
-        for (Subsystem* s : subsystems_) s->fixedStep(clock_.fixedDeltaTime);
+        forEachSubsystem([&](Subsystem& s) { s.fixedStep(clock_.fixedDeltaTime); });
         clock_.inFixedStep = false;
         runStarts();  // components made inside fixed steps start before their first step
     }
@@ -726,7 +726,7 @@ void World::Tick(float dt) {
     lap(Phase::Routines);
 
     // 7. animators
-    for (Subsystem* s : subsystems_) s->animate(clock_.deltaTime);
+    forEachSubsystem([&](Subsystem& s) { s.animate(clock_.deltaTime); });
     lap(Phase::Anim);
 
     // 8. after-update steps
@@ -734,7 +734,7 @@ void World::Tick(float dt) {
     lap(Phase::Late);
 
     // 9. render, GUI pass
-    for (Subsystem* s : subsystems_) s->render();
+    forEachSubsystem([&](Subsystem& s) { s.render(); });
     lists_[3]->run([](Component& c) { c.OnGUI(); });
     lap(Phase::Render);
 
@@ -756,7 +756,7 @@ void World::Tick(float dt) {
 void World::LoadScene(int index) { requestedScene_ = index; }
 
 void World::unloadScene() {
-    for (Subsystem* s : subsystems_) s->sceneUnloading();
+    forEachSubsystem([&](Subsystem& s) { s.sceneUnloading(); });
     for (const auto& o : objects_) {
         if (!o->transform_.parent_ && !o->keepOnLoad_ && !o->destroying_) Destroy(o.get());
     }
@@ -772,13 +772,41 @@ void World::LoadSceneNow(int index) {
 
 // --- subsystems, quit ---
 
+void World::forEachSubsystem(const std::function<void(Subsystem&)>& fn) {
+    // Index, not iterator, and additions wait: a step may make a new service
+    // (the first sound of a scene brings the audio system).
+    ++subsystemsRunning_;
+    for (std::size_t i = 0; i < subsystems_.size(); ++i) {
+        if (subsystems_[i]) fn(*subsystems_[i]);
+    }
+    if (--subsystemsRunning_ == 0) {
+        std::erase(subsystems_, nullptr);
+        if (!pendingSubsystems_.empty()) {
+            std::vector<Subsystem*> add;
+            add.swap(pendingSubsystems_);
+            for (Subsystem* s : add) addSubsystem(s);
+        }
+    }
+}
+
 void World::addSubsystem(Subsystem* s) {
+    if (subsystemsRunning_ > 0) {
+        pendingSubsystems_.push_back(s);
+        return;
+    }
     subsystems_.push_back(s);
     std::stable_sort(subsystems_.begin(), subsystems_.end(),
                      [](const Subsystem* a, const Subsystem* b) { return a->priority() < b->priority(); });
 }
 
-void World::removeSubsystem(Subsystem* s) { std::erase(subsystems_, s); }
+void World::removeSubsystem(Subsystem* s) {
+    std::erase(pendingSubsystems_, s);
+    if (subsystemsRunning_ > 0) {
+        std::replace(subsystems_.begin(), subsystems_.end(), s, static_cast<Subsystem*>(nullptr));
+    } else {
+        std::erase(subsystems_, s);
+    }
+}
 
 void World::ApplicationQuit() {
     std::vector<Component*> all;

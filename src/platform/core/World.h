@@ -177,6 +177,7 @@ private:
     void goLive(Component& c);
     void goDead(Component& c);
     void runStarts();
+    void forEachSubsystem(const std::function<void(Subsystem&)>& fn);
     void runRoutines(bool endOfFrame);
     void flushDestroys();
     void unloadScene();
@@ -207,6 +208,8 @@ private:
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     Component* runningOwner_ = nullptr;
     std::vector<Subsystem*> subsystems_;
+    std::vector<Subsystem*> pendingSubsystems_;
+    int subsystemsRunning_ = 0;
     std::vector<std::pair<const void*, std::unique_ptr<Subsystem>>> services_;  // keyed by type tag
     SceneBuilder sceneBuilder_;
     int sceneIndex_ = -1;

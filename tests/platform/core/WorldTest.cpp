@@ -208,3 +208,30 @@ TEST(Events, ClearDuringARaiseKeepsCallbacksAddedAfterIt) {
 
 }  // namespace
 }  // namespace ew::test
+
+namespace ew::test {
+namespace {
+
+/// Makes a second service the first time it runs, as a first sound brings the audio system.
+struct Spawning : Subsystem {
+    explicit Spawning(World& w) : world(w) {}
+    struct Late : Subsystem {
+        explicit Late(World&) {}
+        int frames = 0;
+        void beginFrame() override { ++frames; }
+    };
+    World& world;
+    void beginFrame() override { world.service<Late>(); }
+};
+
+TEST(Services, AServiceMadeDuringAPhaseJoinsFromTheNextPhaseOn) {
+    World world;
+    world.service<Spawning>();
+    world.Tick(1.0f / 60);
+    world.Tick(1.0f / 60);
+    ASSERT_NE(world.findService<Spawning::Late>(), nullptr);
+    EXPECT_EQ(world.findService<Spawning::Late>()->frames, 1) << "not called in the pass that made it";
+}
+
+}  // namespace
+}  // namespace ew::test
