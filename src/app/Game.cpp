@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "app/ContentLoader.h"
 #include "app/FrameStats.h"
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
@@ -144,6 +145,7 @@ struct Run {
     }
 
     int play() {
+        log::resetCounts();  // the report counts this run's lines
         // Headless runs (tests, CI) never open a sound card: the mix goes to memory.
         AudioSystem::configure({options.headless ? AudioOutput::Loopback : AudioOutput::Device});
         if (options.mute) AudioListener::setVolume(0);
@@ -153,12 +155,7 @@ struct Run {
             if (!lang) throw ContentError("--lang", "", "unknown language \"" + options.lang + "\"");
             Device::setLanguageOverride(lang);
         }
-        content.loadProject();
-        QualitySettings::load(ProjectSettings::current().quality);
-        // Clips and sounds first: templates and scenes name them.
-        AnimationLibrary::loadContent(contentDir);
-        SoundLibrary::loadContent(contentDir);
-        content.loadTemplates(world);
+        loadGameContent(content, world);
         content.validateScenes(world);
         world.clock().fixedDeltaTime = ProjectSettings::current().fixedTimestep;
 
@@ -169,7 +166,11 @@ struct Run {
         Random::InitState(seed);
         Prefs::open(options.prefs.empty() ? Prefs::defaultPath() : fs::path(options.prefs));
         Analytics::setFile(Prefs::global().path().parent_path() / "analytics.jsonl");
-        if (options.quality) QualitySettings::SetQualityLevel(*options.quality);
+        if (options.quality) {
+            // The command line wins over the stored preference that play scenes apply.
+            QualitySettings::SetQualityLevel(*options.quality);
+            world.sceneLoaded.add(Callback<void(int)>([q = *options.quality](int) { QualitySettings::SetQualityLevel(q); }));
+        }
 
         // Headless runs draw only when something asks for a picture; otherwise no GL at all.
         const bool wantsPicture =

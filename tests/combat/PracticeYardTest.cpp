@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/ContentLoader.h"
+
 #include "combat/DebugHitKey.h"
 #include "combat/Hitable.h"
 #include "platform/core/Content.h"
@@ -15,8 +17,7 @@ namespace {
 class PracticeYard : public ::testing::Test {
 protected:
     void SetUp() override {
-        content.loadProject();
-        content.loadTemplates(world);
+        loadGameContent(content, world);
         world.setSceneBuilder([this](World& w, int index) { content.buildScene(w, index); });
         world.LoadSceneNow(ProjectSettings::current().sceneIndex("Yard"));
         world.Tick(1.0f / 60);

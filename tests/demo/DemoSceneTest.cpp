@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/ContentLoader.h"
+
 #include "demo/PoolShowcase.h"
 #include "demo/Spinner.h"
 #include "platform/core/Content.h"
@@ -17,8 +19,7 @@ TEST(ShippedContent, EverySceneAndTemplateLoads) {
     World world;
     Content content(EW_SOURCE_CONTENT_DIR);
     ASSERT_NO_THROW({
-        content.loadProject();
-        content.loadTemplates(world);
+        loadGameContent(content, world);
         content.validateScenes(world);
     });
     EXPECT_FALSE(ProjectSettings::current().scenes.empty());
@@ -27,8 +28,7 @@ TEST(ShippedContent, EverySceneAndTemplateLoads) {
 TEST(DemoScene, CrystalsSpinAndThePoolRecyclesItsCopies) {
     World world;
     Content content(EW_SOURCE_CONTENT_DIR);
-    content.loadProject();
-    content.loadTemplates(world);
+    loadGameContent(content, world);
     world.setSceneBuilder([&](World& w, int index) { content.buildScene(w, index); });
     world.LoadSceneNow(ProjectSettings::current().sceneIndex("Demo"));
 

@@ -1,0 +1,19 @@
+#include "app/ContentLoader.h"
+
+#include "platform/anim/AnimationLibrary.h"
+#include "platform/audio/SoundLibrary.h"
+#include "platform/core/Content.h"
+#include "platform/core/ProjectSettings.h"
+#include "platform/render/QualitySettings.h"
+
+namespace ew {
+
+void loadGameContent(Content& content, World& world) {
+    content.loadProject();
+    QualitySettings::load(ProjectSettings::current().quality);
+    AnimationLibrary::loadContent(content.dir());
+    SoundLibrary::loadContent(content.dir());
+    content.loadTemplates(world);
+}
+
+}  // namespace ew
