@@ -16,6 +16,7 @@ void GameObject::setLayer(int layer) {
         log::error("layer " + std::to_string(layer) + " of \"" + name + "\" is not in 0..31");
         return;
     }
+    if (layer != layer_) ++layerChanges_;
     layer_ = layer;
 }
 

@@ -28,6 +28,9 @@ public:
     int layer() const { return layer_; }
     /// Layers are 0..31; other values are refused with an error.
     void setLayer(int layer);
+    /// Grows every time any object of the process changes layer (never reset), so
+    /// that a subsystem can tell in one comparison that no layer changed.
+    static std::uint64_t layerChangeCount() { return layerChanges_; }
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -93,6 +96,7 @@ private:
     bool isTemplate_ = false;
     bool keepOnLoad_ = false;
     std::uint32_t runningRoutines_ = 0;
+    static inline std::uint64_t layerChanges_ = 0;
 };
 
 }  // namespace ew

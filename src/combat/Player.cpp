@@ -1,0 +1,189 @@
+#include "combat/Player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "assets/AssetManager.h"
+#include "combat/MateLink.h"
+#include "creatures/PlayerController.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/ProjectSettings.h"
+#include "platform/core/Register.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/math/Random.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Prefs.h"
+#include "ui/GameGUI.h"
+#include "ui/NavigationManager.h"
+#include "ui/NavigationObject.h"
+
+namespace ew {
+
+EW_REGISTER_COMPONENT(Player)
+
+Callback<void(Player&)> Player::panelUpdateSliders;
+Callback<void(Player&)> Player::panelLevelGained;
+
+namespace {
+
+constexpr float kWalkSpeed = 5;   // world units per second at v = 1
+constexpr float kTurnSpeed = 60;  // degrees per second at h = 1
+constexpr float kBaseMPRegenerate = 5;
+
+void playFlat(std::string_view sound) {
+    AssetManager::playSound(sound, Vec3::zero(), false, 0, 1);
+}
+
+}  // namespace
+
+void Player::Awake() {
+    attracktlayer = LayerMask::GetMask(attractlayers);
+    for (const std::string& name : attractlayers) {
+        if (LayerMask::NameToLayer(name) < 0) {
+            log::warning("Player \"" + gameObject().name +
+                         "\": attractlayers names the unknown layer \"" + name +
+                         "\"; it attracts nothing on it");
+        }
+    }
+}
+
+void Player::RegisterEvents() {
+    ui = true;
+    Prefs& store = Prefs::global();
+    level = store.GetInt("level", 1);
+    experience = store.GetInt("EXP", 0);
+    for (auto& [key, value] : stats) value = store.GetInt(key, 0);
+    UpdateStats();
+    HP = static_cast<float>(maxhp);
+    MP = static_cast<float>(maxmp);
+    for (std::string_view key : {"btnmate", "gover", "blnk"}) {
+        if (!NavigationManager::Get(key)) {
+            log::warning("Player \"" + gameObject().name + "\": the scene has no screen \"" +
+                         std::string(key) + "\" for the player's character");
+        }
+    }
+    NavigationObject* button = NavigationManager::Get("btnmate");
+    btnmate_ = button ? &button->gameObject() : nullptr;
+    GameGUI::RegisterP(
+        "mate", [this](const std::vector<GValue>& args) { mate(args); }, this);
+}
+
+void Player::UpdateStats() {
+    const Prefs& store = Prefs::global();
+    const float hp = static_cast<float>(store.GetInt("hp", 0));
+    const float mp = static_cast<float>(store.GetInt("mp", 0));
+    const float agility = static_cast<float>(store.GetInt("agility", 0));
+    // Single precision throughout, as the levelling table was balanced with:
+    // level 2 with no points gives 205, not 206.
+    const float growth = std::pow(1.03f, static_cast<float>(level - 1));
+    maxhp = static_cast<int>(growth * (hp + 20.0f) * 10.0f);
+    maxmp = static_cast<int>(growth * (mp + 20.0f) * 10.0f);
+    // Recomputed from the points every time, so spending points or reloading
+    // the scene cannot make it drift.
+    MPRegenerate = kBaseMPRegenerate + (std::min(mp * 0.1f, 2.0f) + 5.0f);
+    speed = static_cast<int>(agility * 0.2f + 1.0f);
+    panelUpdateSliders(*this);
+}
+
+void Player::AddExperience(int e) {
+    if (!ui) return;
+    Prefs& store = Prefs::global();
+    experience += e;
+    if (experience > kExperiencePerLevel * level) {
+        levelup();
+        experience -= kExperiencePerLevel * level;
+        store.SetInt("EXP", experience);
+        store.SetInt("stats", store.GetInt("stats", 0) + 2);
+        store.SetInt("skill", store.GetInt("skill", 0) + 3);
+        level += 1;
+        store.SetInt("level", level);
+        panelLevelGained(*this);
+        if (GameObject* effect = Resources::LoadTemplate("levelup")) {
+            world().Instantiate(*effect, transform().position(), Quat::identity());
+        } else {
+            log::warning(
+                "Player: the resource template \"levelup\" is missing; the level gain shows no "
+                "effect");
+        }
+        Analytics::CustomEvent("levelup", {{"level", level}});
+        playFlat("levelup");
+        NavigationManager::SetActive("blnk", true);
+        HP = static_cast<float>(maxhp);
+        MP = static_cast<float>(maxmp);
+    } else {
+        store.SetInt("EXP", experience);
+    }
+    store.Save();
+}
+
+void Player::Hit(float val, GameObject* attacker) {
+    Hitable::Hit(val, attacker);
+    if (!attacker) return;
+    Hitable* enemy = attacker->GetComponent<Hitable>();
+    for (const Ref<Component>& m : mates) {
+        if (auto* link = dynamic_cast<MateLink*>(m.get())) link->SetEnemy(enemy);
+    }
+}
+
+void Player::OnDead(GameObject* attacker) {
+    if (attacker) {
+        if (Player* killer = attacker->GetComponent<Player>()) {
+            const float e = static_cast<float>(experience);
+            killer->AddExperience(static_cast<int>(Random::global().Range(e, 1.5f * e)));
+        }
+    }
+    if (Animator* anim = gameObject().GetComponentInChildren<Animator>()) anim->SetTrigger("Die");
+    if (ui) {
+        NavigationManager::SetActive("gover", true);
+        playFlat("dead");
+    }
+}
+
+void Player::Move() {
+    const float dt = Time::deltaTime();
+    transform().Translate(Vec3(0, 0, v * kWalkSpeed * dt));
+    transform().Rotate(Vec3(0, h * kTurnSpeed * dt, 0));
+}
+
+void Player::Update() {
+    if (MP < static_cast<float>(maxmp)) MP += MPRegenerate * Time::deltaTime();
+    Move();
+}
+
+void Player::OnApplicationQuit() {
+    // Every character runs this; one write is enough when nothing changed.
+    if (ui || Prefs::global().dirty()) Prefs::global().Save();
+}
+
+void Player::AttracktEnemy() {
+    // A cube, not a sphere: 30 units along each axis from the character.
+    constexpr float kAttractHalfExtent = 30;
+    // Kept between calls: this runs every second for as long as the game runs.
+    static std::vector<Collider*> found;
+    const Vec3 half(kAttractHalfExtent, kAttractHalfExtent, kAttractHalfExtent);
+    Physics::OverlapBox(transform().position(), half, Quat::identity(), attracktlayer, found);
+    for (Collider* c : found) {
+        auto* controller = c->gameObject().GetComponent<PlayerController>();
+        if (controller) controller->SetTarget(this);
+    }
+}
+
+void Player::mate(const std::vector<GValue>& args) {
+    (void)args;
+    if (GameObject* button = btnmate_.get()) button->SetActive(false);
+}
+
+int* Player::stat(std::string_view key) {
+    for (auto& [k, value] : stats) {
+        if (k == key) return &value;
+    }
+    return nullptr;
+}
+
+}  // namespace ew

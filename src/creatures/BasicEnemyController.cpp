@@ -1,0 +1,65 @@
+#include "creatures/BasicEnemyController.h"
+
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Register.h"
+#include "platform/core/Transform.h"
+#include "platform/math/Random.h"
+
+namespace ew {
+
+EW_REGISTER_COMPONENT(BasicEnemyController)
+
+void BasicEnemyController::Start() {
+    startpos = transform().position();
+    StartCoroutine(rnd());
+    if (Player* me = player.get()) {
+        me->showdamage = true;
+    } else {
+        log::error("BasicEnemyController on \"" + gameObject().name +
+                   "\" needs a Player on its object; the walker stands still");
+    }
+}
+
+Routine BasicEnemyController::rnd() {
+    for (;;) {
+        const Player* me = player.get();
+        if (!me || me->Dead) co_return;
+        MoveRandom();
+        co_await WaitForSeconds{static_cast<float>(Random::global().Range(2, 15))};
+    }
+}
+
+void BasicEnemyController::MoveRandom() { togo = startpos + getRandom(); }
+
+Vec3 BasicEnemyController::getRandom() const {
+    const float x = Random::global().Range(-range, range);
+    const float z = Random::global().Range(-range, range);
+    return {x, 0, z};
+}
+
+void BasicEnemyController::Update() {
+    Player* me = player.get();
+    if (!me) return;
+    if (me->Dead) {
+        // A fallen walker stays where it fell.
+        me->v = 0;
+        me->h = 0;
+        return;
+    }
+    if (const Player* chased = target.get()) togo = chased->transform().position();
+    const Vec3 q = transform().InverseTransformPoint(togo);
+    const float d = q.magnitude();
+    if (d > kStopDistance) {
+        me->v = 1;
+        me->h = std::atan2(q.x, q.z);
+        if (d > attackrange) target = nullptr;
+    } else {
+        me->v = 0;
+        me->h = 0;
+    }
+}
+
+}  // namespace ew

@@ -1,0 +1,84 @@
+#include "creatures/RegionController.h"
+
+#include <string>
+
+#include "combat/Hitable.h"
+#include "creatures/BasicPlayerController.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Register.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/math/Random.h"
+#include "platform/physics/Physics.h"
+
+namespace ew {
+
+EW_REGISTER_COMPONENT(RegionController)
+
+namespace {
+constexpr float kProbeLift = 30;     // the ground probe starts this far above the region
+constexpr float kProbeLength = 100;  // and looks this far down
+}  // namespace
+
+void RegionController::Start() {
+    for (int i = 0; i < mobcount; ++i) spawnmob();
+    StartCoroutine(dist());
+}
+
+GameObject* RegionController::spawnmob() {
+    GameObject* templ = templates.empty() ? nullptr : templates.front().get();
+    if (!templ) {
+        if (!reported_) {
+            reported_ = true;
+            log::error("RegionController on \"" + gameObject().name +
+                       "\": its first template is missing; the region spawns nothing");
+        }
+        return nullptr;
+    }
+    // The spot seen from above is a random point of the ball: denser towards the centre.
+    const Vec3 centre = transform().position();
+    const Vec3 p = centre + Random::global().insideUnitSphere() * static_cast<float>(range);
+    float y = centre.y;
+    // Probed before the monster exists, so that the ray cannot land on the new monster itself.
+    RaycastHit hit;
+    if (Physics::Raycast({p.x, centre.y + kProbeLift, p.z}, Vec3::down(), kProbeLength,
+                         kDefaultRaycastLayers, hit)) {
+        y = hit.point.y;
+    }
+
+    GameObject* mob = world().Instantiate(*templ, &transform());
+    if (Hitable* h = mob->GetComponent<Hitable>()) {
+        h->addDeadTrigger(this, [this](Hitable* d) { RegionController_deadtrigger(d); });
+    } else if (!reported_) {
+        reported_ = true;
+        log::error("RegionController on \"" + gameObject().name + "\": the template \"" +
+                   templ->name + "\" has no Hitable (Player); its monsters are never replaced");
+    }
+    mob->transform().setPosition({p.x, y, p.z});
+    return mob;
+}
+
+void RegionController::RegionController_deadtrigger(Hitable* d) { StartCoroutine(respawn(d)); }
+
+Routine RegionController::respawn(Ref<Hitable> d) {
+    co_await WaitForSeconds{kBodyTime};
+    if (Hitable* body = d.get()) world().Destroy(&body->gameObject());
+    spawnmob();
+}
+
+Routine RegionController::dist() {
+    for (;;) {
+        co_await WaitForSeconds{kDistancePeriod};
+        bool on = true;
+        if (const Player* p = BasicPlayerController::pl.get()) {
+            on = Vec3::Distance(transform().position(), p->transform().position()) <=
+                 static_cast<float>(range) + kSwitchOffMargin;
+        }
+        // By index: switching a monster off runs its components' disable steps.
+        Transform& t = transform();
+        for (int i = 0; i < t.childCount(); ++i) t.GetChild(i)->gameObject().SetActive(on);
+    }
+}
+
+}  // namespace ew

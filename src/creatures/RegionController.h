@@ -1,0 +1,64 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Routine.h"
+
+namespace ew {
+
+class GameObject;
+class Hitable;
+
+/// A spawn region: keeps `mobcount` monsters alive around its centre. At the
+/// start it creates them on the ground at random spots within `range`; 2
+/// seconds after one dies it removes the body and creates a replacement; every
+/// 2 seconds it switches all its monsters off while the human player's
+/// character is more than `range` + 50 units away, and on again when it comes
+/// nearer (with no player character they stay on). Its monsters are its direct
+/// children.
+class RegionController : public Component {
+    EW_COMPONENT(RegionController, Component)
+public:
+    /// How far beyond `range` the player may be before the monsters switch off.
+    static constexpr float kSwitchOffMargin = 50;
+    /// Seconds between the checks of the player's distance.
+    static constexpr float kDistancePeriod = 2;
+    /// Seconds a body lies before it is removed and replaced.
+    static constexpr float kBodyTime = 2;
+
+    /// Spawn radius in world units; also the base of the switch-off distance.
+    int range = 150;
+    /// Monsters the region keeps.
+    int mobcount = 5;
+    /// Monster templates; only the first is used.
+    std::vector<Ref<GameObject>> templates;
+
+    template <class F>
+    static void Describe(F& f) {
+        Base::Describe(f);
+        f("range", &RegionController::range);
+        f("mobcount", &RegionController::mobcount);
+        f("templates", &RegionController::templates);
+    }
+
+    /// Creates the monsters and starts the distance cycle.
+    void Start() override;
+
+    /// Create one monster of this region at a random spot on the ground; nullptr
+    /// when the region has no usable template.
+    GameObject* spawnmob();
+    /// A monster of this region died: replace it 2 seconds later.
+    void RegionController_deadtrigger(Hitable* d);
+    /// Wait 2 seconds, remove the body of `d`, spawn a replacement.
+    Routine respawn(Ref<Hitable> d);
+    /// The distance cycle: every 2 seconds, monsters off when the player is far, on otherwise.
+    Routine dist();
+
+private:
+    bool reported_ = false;
+};
+
+}  // namespace ew

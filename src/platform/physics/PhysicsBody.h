@@ -1,0 +1,88 @@
+#pragma once
+
+// Engine internal (includes Bullet): one collision object of the physics world
+// — a rigid body with its compound of colliders, a static collider, or a
+// trigger.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/ColliderRecord.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace ew {
+class GameObject;
+class Transform;
+}  // namespace ew
+
+namespace ew::detail {
+
+class PhysicsScene;
+
+struct PhysicsBody {
+    static constexpr std::size_t kNoSlot = ~std::size_t{0};
+    enum class Kind : std::uint8_t { Static, Trigger, Kinematic, Dynamic };
+
+    PhysicsScene* scene = nullptr;
+    std::uint32_t id = 0;  // unique for the scene's lifetime: names contact pairs
+    Kind kind = Kind::Static;
+    /// Kinematic/dynamic: the owner. Trigger: the rigid body it rides on, if any.
+    Rigidbody* rigidbody = nullptr;
+    PhysicsBody* host = nullptr;  // a trigger's rigid body
+    GameObject* owner = nullptr;  // receives collisions
+    Transform* transform = nullptr;  // the pose the body follows (or drives)
+
+    /// Rigid: the attached non-trigger colliders. Static/trigger: the one collider.
+    std::vector<ColliderRecord*> parts;
+    /// Compound children in order (parts with a shape).
+    std::vector<ColliderRecord*> children;
+    /// Rigid: trigger bodies of colliders that ride on this body.
+    std::vector<PhysicsBody*> triggers;
+
+    std::unique_ptr<btRigidBody> object;
+    btDbvtNode* staticLeaf = nullptr;  // in the scene's tree of static bodies
+    std::unique_ptr<btCompoundShape> compound;
+    /// Centre of mass in the followed transform's frame (world units).
+    btVector3 com{0, 0, 0};
+    int layer = 0;
+
+    std::size_t slot = kNoSlot;
+    std::size_t dynamicSlot = kNoSlot;
+    std::size_t dirtySlot = kNoSlot;
+    bool inWorld = false;
+
+    // The Rigidbody's designer values as last applied.
+    float mass = 1, drag = 0, angularDrag = 0;
+    bool useGravity = true;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    btVector3 linearFactor{1, 1, 1}, angularFactor{1, 1, 1};
+    float appliedStep = 0;  // the step the damping was converted for
+
+    bool moveQueued = false, movePosition = false, moveRotation = false;
+    Vec3 movePositionTo;
+    Quat moveRotationTo;
+    Vec3 angularAcceleration;  // AddTorque in acceleration mode, for the next step
+
+    bool rigid() const { return kind == Kind::Dynamic || kind == Kind::Kinematic; }
+    /// Never moves by itself: a static collider, or a trigger on no rigid body.
+    bool fixed() const { return kind == Kind::Static || (kind == Kind::Trigger && !host); }
+    bool dynamic() const { return kind == Kind::Dynamic; }
+    /// The collider behind a contact or hit on compound child `index`.
+    Collider* colliderAt(int index) const {
+        if (parts.size() == 1 || children.empty()) return parts.empty() ? nullptr : parts.front()->collider;
+        if (index >= 0 && static_cast<std::size_t>(index) < children.size()) return children[static_cast<std::size_t>(index)]->collider;
+        return children.front()->collider;
+    }
+    ColliderRecord* recordAt(int index) const {
+        if (parts.size() == 1 || children.empty()) return parts.empty() ? nullptr : parts.front();
+        if (index >= 0 && static_cast<std::size_t>(index) < children.size()) return children[static_cast<std::size_t>(index)];
+        return children.front();
+    }
+};
+
+}  // namespace ew::detail

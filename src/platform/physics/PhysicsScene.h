@@ -1,0 +1,159 @@
+#pragma once
+
+// Engine internal (includes Bullet): the Bullet side of one world's physics —
+// the dynamics world, every body and collider record, the fixed step, contact
+// pairs and collision events. Components reach it through PhysicsWorld::scene().
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/Collision.h"
+#include "platform/physics/ContactPairTable.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/PhysicsSettings.h"
+#include "platform/physics/SceneQueries.h"
+
+namespace ew {
+class Collider;
+class GameObject;
+class Rigidbody;
+class Transform;
+class World;
+}  // namespace ew
+
+namespace ew::detail {
+
+class PhysicsScene {
+public:
+    PhysicsScene(World& world, const PhysicsSettings& settings);
+    ~PhysicsScene();
+    PhysicsScene(const PhysicsScene&) = delete;
+    PhysicsScene& operator=(const PhysicsScene&) = delete;
+
+    // --- components ---
+    void colliderEnabled(Collider& c);
+    void colliderDisabled(Collider& c);
+    void rigidbodyEnabled(Rigidbody& rb);
+    void rigidbodyDisabled(Rigidbody& rb);
+    void objectDestroyed(GameObject& object);
+    /// A collider's mesh or heightmap was replaced: rebuild its shape.
+    static void shapeChanged(Collider& c);
+    static Rigidbody* attachedRigidbody(const ColliderRecord& r);
+    /// Queue a MovePosition/MoveRotation for the next step.
+    void queueMove(PhysicsBody& body);
+    /// The rigid body's centre of mass changed: rebuild its shape and mass.
+    void massChanged(PhysicsBody& body);
+
+    // --- frame ---
+    /// Place new colliders, rebuild changed bodies and follow moved transforms.
+    void sync();
+    /// The fixed step: moves, changed settings, sync, one simulation step of
+    /// `dt`, write-back, collision events.
+    void step(float dt);
+
+    // --- queries (they sync first) ---
+    bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, std::uint32_t mask, bool triggers,
+                 RaycastHit& hit);
+    int overlapBox(const Vec3& center, const Vec3& half, const Quat& rotation, std::uint32_t mask, bool triggers,
+                   std::vector<Collider*>& out);
+    bool boxCast(const Vec3& center, const Vec3& half, const Quat& rotation, const Vec3& direction,
+                 float maxDistance, std::uint32_t mask, bool triggers, RaycastHit& hit);
+
+    // --- settings ---
+    const PhysicsSettings& settings() const { return settings_; }
+    void setCollide(int a, int b, bool collide);
+    void setGravity(const Vec3& g);
+    void setQueriesHitTriggers(bool hit) { settings_.queriesHitTriggers = hit; }
+    std::size_t bodyCount() const;
+    double simulationSeconds() const { return simulationSeconds_; }
+
+    // --- called from Bullet ---
+    bool pairAllowed(const PhysicsBody& a, const PhysicsBody& b) const;
+    void contactStarted(PhysicsBody& a, PhysicsBody& b);
+    void contactEnded(PhysicsBody& a, PhysicsBody& b);
+
+    btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
+
+private:
+    struct Filter : btOverlapFilterCallback {
+        PhysicsScene* scene = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+    };
+    struct NewPair {
+        std::uint64_t key;
+        PhysicsBody* a;
+        PhysicsBody* b;
+        Vec3 relativeVelocity;
+        std::size_t firstContact = 0;  // in contacts_, as seen by a
+        std::size_t contactCount = 0;
+    };
+
+    PhysicsBody* newBody(PhysicsBody::Kind kind);
+    void destroyBody(PhysicsBody* body);
+    void addPending(ColliderRecord* r);
+    void removePending(ColliderRecord* r);
+    void markDirty(PhysicsBody* body);
+    void detach(ColliderRecord* r);
+    void adopt(GameObject& object, PhysicsBody* body);
+    void place(ColliderRecord* r);
+    void rebuild(PhysicsBody* body);
+    void rebuildRigid(PhysicsBody* body);
+    void applyMassProperties(PhysicsBody* body);
+    void applyDamping(PhysicsBody* body, float dt);
+    void addToWorld(PhysicsBody* body);
+    void removeFromWorld(PhysicsBody* body);
+    void syncFor(bool stepping);
+    void syncPoses(bool stepping);
+    void applyChangedSettings(float dt);
+    void writeBack();
+    void deliverEvents();
+    void gatherContacts();
+    void dispatch(const NewPair& pair);
+    btTransform bodyPose(const PhysicsBody& body) const;
+    void placeStaticLeaf(PhysicsBody* body);
+    /// True when no moving body has a collider on the mask's layers.
+    bool onlyStatics(std::uint32_t mask);
+    /// onlyStatics, after bringing the moving bodies' bounds up to date if the query can see them.
+    bool freshBounds(std::uint32_t mask);
+    btVector3 automaticCenterOfMass(const PhysicsBody& body) const;
+
+    World& world_;
+    PhysicsSettings settings_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> algorithms_;
+    Filter filter_;
+    btDbvt statics_;  // the static bodies again, in a tree of their own for queries
+    std::unique_ptr<SceneQueries> queries_;
+    std::uint32_t movingLayers_ = 0;  // layers of the colliders of moving bodies
+    bool movingLayersStale_ = true;
+    bool boundsStale_ = false;
+    double simulationSeconds_ = 0;  // moving bodies' broadphase bounds predate the last step
+    std::uint64_t layersSeen_ = ~std::uint64_t{0};  // GameObject::layerChangeCount() when counted
+
+    std::vector<std::unique_ptr<PhysicsBody>> bodies_;
+    std::vector<PhysicsBody*> rigidBodies_;  // kinematic and dynamic
+    std::vector<PhysicsBody*> dirty_;
+    std::vector<ColliderRecord*> pending_;
+    std::vector<ColliderRecord*> placing_;
+    std::vector<ColliderRecord*> seenRecords_;
+    std::vector<PhysicsBody*> moves_;
+    std::vector<Transform*> seen_;  // transforms whose change the sync has taken in
+    std::uint32_t nextId_ = 1;
+    std::uint64_t syncedMoves_ = ~std::uint64_t{0};  // Transform::changeCount() when poses were last synced
+
+    ContactPairTable pairs_;
+    std::vector<std::uint64_t> changedPairs_;
+    std::vector<NewPair> newPairs_;
+    std::vector<ContactPoint> contacts_;
+    std::vector<ContactPoint> flipped_;
+    std::vector<Component*> receivers_;
+};
+
+}  // namespace ew::detail
