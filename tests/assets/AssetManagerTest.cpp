@@ -122,3 +122,47 @@ TEST_F(AssetManagerTest, AnimSoundWithoutARunningStatePlaysNeitherDirection) {
 
 }  // namespace
 }  // namespace ew
+
+#include "../platform/anim/AnimTestUtil.h"
+#include "platform/anim/Animator.h"
+
+namespace ew {
+namespace {
+
+// PlayForward and PlayBackward follow the playback speed of the state on layer 0.
+TEST(AnimSound, DirectionFollowsTheStatesPlaybackSpeed) {
+    struct Case {
+        const char* state;
+        int forwardSounds, backwardSounds;
+    };
+    const Case cases[] = {{"Fwd", 1, 0}, {"Back", 0, 1}, {"Still", 0, 0}};
+    for (const auto& c : cases) {
+        World world;
+        GameObject* o = world.CreateGameObject("wing");
+        auto* anim = o->AddComponent<Animator>();
+        anim->controller = test::controllerFromJson(
+            std::string(R"({"layers": [{"states": [{"name": ")") + c.state +
+                R"(", "clip": "idle", "speed": )" +
+                (std::string(c.state) == "Fwd" ? "1" : std::string(c.state) == "Back" ? "-1" : "0") + "}]}]}",
+            {test::clipFromJson("idle", R"({"length": 1, "loop": true, "bones": {}})")});
+        auto* s = o->AddComponent<AnimSound>();
+        s->clips = {{"flap", clip("flap")}};
+        world.Tick(1.0f / 60);
+        world.Tick(1.0f / 60);
+        auto soundsWithPitch = [&](float pitch) {
+            int n = 0;
+            for (const auto& obj : world.objects()) {
+                auto* src = obj->GetComponent<AudioSource>();
+                n += src && !obj->destroying() && src->pitch() == pitch;
+            }
+            return n;
+        };
+        s->PlayForward("flap");
+        EXPECT_EQ(soundsWithPitch(1), c.forwardSounds) << c.state;
+        s->PlayBackward("flap");
+        EXPECT_EQ(soundsWithPitch(-1), c.backwardSounds) << c.state;
+    }
+}
+
+}  // namespace
+}  // namespace ew
