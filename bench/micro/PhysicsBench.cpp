@@ -63,7 +63,8 @@ std::shared_ptr<Heightmap> rollingHills() {
     for (int z = 0; z < 257; ++z) {
         for (int x = 0; x < 257; ++x) {
             const float fx = static_cast<float>(x), fz = static_cast<float>(z);
-            map->heights[static_cast<std::size_t>(z * 257 + x)] = 3 * std::sin(fx * 0.05f) * std::cos(fz * 0.04f);
+            map->heights[static_cast<std::size_t>(z * 257 + x)] =
+                3 * std::sin(fx * 0.05f) * std::cos(fz * 0.04f);
         }
     }
     return map;
@@ -91,7 +92,8 @@ struct TerrainScene {
             rb->constraints = RigidbodyConstraints::FreezeRotation;
             if (walkers) {
                 auto* w = o->AddComponent<TerrainWalker>();
-                w->heading = Quat::AngleAxis(random.Range(0.0f, 360.0f), Vec3::up()) * Vec3(0, 0, 3);
+                w->heading =
+                    Quat::AngleAxis(random.Range(0.0f, 360.0f), Vec3::up()) * Vec3(0, 0, 3);
             }
             bodies.push_back(rb);
         }
@@ -108,7 +110,8 @@ void BM_CapsulesOnTerrainStep(benchmark::State& state) {
         scene.world.Tick(kStep);
         fixed += scene.world.phaseSeconds()[static_cast<std::size_t>(Phase::Fixed)];
     }
-    state.counters["step_ms"] = benchmark::Counter(fixed * 1000.0 / static_cast<double>(state.iterations()));
+    state.counters["step_ms"] =
+        benchmark::Counter(fixed * 1000.0 / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_CapsulesOnTerrainStep)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -165,7 +168,8 @@ void runQueries(benchmark::State& state, Query&& query) {
     CrowdScene scene;
     std::size_t i = 0;
     int found = 0;
-    for (int k = 0; k < 256; ++k) found += query(scene.probes[static_cast<std::size_t>(k)]);  // warm the buffers
+    for (int k = 0; k < 256; ++k)
+        found += query(scene.probes[static_cast<std::size_t>(k)]);  // warm the buffers
     found = 0;
     const std::uint64_t before = allocationCount();
     for (auto _ : state) {
@@ -188,7 +192,8 @@ BENCHMARK(BM_OverlapBox60AmongThousand)->Unit(benchmark::kMicrosecond);
 void BM_Raycast400Down(benchmark::State& state) {
     runQueries(state, [](const Vec3& p) {
         RaycastHit hit;
-        return Physics::Raycast(p + Vec3(0, 2, 0), Vec3::down(), 400, 1u << kTerrainLayer, hit) ? 1 : 0;
+        return Physics::Raycast(p + Vec3(0, 2, 0), Vec3::down(), 400, 1u << kTerrainLayer, hit) ? 1
+                                                                                                : 0;
     });
 }
 BENCHMARK(BM_Raycast400Down)->Unit(benchmark::kMicrosecond);
@@ -196,7 +201,8 @@ BENCHMARK(BM_Raycast400Down)->Unit(benchmark::kMicrosecond);
 void BM_Raycast400AcrossTheCrowd(benchmark::State& state) {
     runQueries(state, [](const Vec3& p) {
         RaycastHit hit;
-        const Vec3 dir = Vec3(-p.x, 0, -p.z).sqrMagnitude() > 0 ? Vec3(-p.x, 0, -p.z) : Vec3::forward();
+        const Vec3 dir =
+            Vec3(-p.x, 0, -p.z).sqrMagnitude() > 0 ? Vec3(-p.x, 0, -p.z) : Vec3::forward();
         return Physics::Raycast(p + Vec3(0, 0.5f, 0), dir, 400, kAllLayers, hit) ? 1 : 0;
     });
 }
@@ -205,8 +211,8 @@ BENCHMARK(BM_Raycast400AcrossTheCrowd)->Unit(benchmark::kMicrosecond);
 void BM_BoxCast100AcrossTheCrowd(benchmark::State& state) {
     runQueries(state, [](const Vec3& p) {
         RaycastHit hit;
-        return Physics::BoxCast(p + Vec3(0, 4, 0), {3, 3, 10}, Quat::identity(), Vec3::forward(), 100,
-                                1u << kBodyLayer, hit)
+        return Physics::BoxCast(p + Vec3(0, 4, 0), {3, 3, 10}, Quat::identity(), Vec3::forward(),
+                                100, 1u << kBodyLayer, hit)
                    ? 1
                    : 0;
     });

@@ -2,7 +2,8 @@
 // design notes), rule by rule with our own components: N monsters wander,
 // chase and strike a kinematic player circling among them; one physics step
 // per frame at 60 Hz. Prints one line per run:
-//   swarm N=1000 frame_ms=… physics_ms=… script_ms=… rss_mb=… chasing=… standing=… strikes=… bullet_ms=…
+//   swarm N=1000 frame_ms=… physics_ms=… script_ms=… rss_mb=… chasing=… standing=… strikes=…
+//   bullet_ms=…
 // (physics_ms is our whole physics step; bullet_ms the Bullet simulation inside it).
 // `--bullet-defaults` runs the same world on Bullet's general contact
 // algorithms and default settings, to check that the counts match.
@@ -39,8 +40,8 @@ constexpr int kPlayerLayer = 9;
 constexpr int kEnemyLayer = 11;
 constexpr float kStep = 1.0f / 60;
 const Vec3 kPlayerStart{50, 1, 0};
-const Vec3 kObstacles[] = {{40, 3, 40},   {40, 3, -40}, {-40, 3, 40}, {-40, 3, -40},
-                           {100, 3, 0},   {-100, 3, 0}, {0, 3, 100},  {0, 3, -100}};
+const Vec3 kObstacles[] = {{40, 3, 40}, {40, 3, -40}, {-40, 3, 40}, {-40, 3, -40},
+                           {100, 3, 0}, {-100, 3, 0}, {0, 3, 100},  {0, 3, -100}};
 
 /// The one seeded generator every rule draws from, in frame order.
 Random& swarmRandom() {
@@ -48,7 +49,9 @@ Random& swarmRandom() {
     return r;
 }
 
-Vec3 horizontal(const Vec3& v) { return {v.x, 0, v.z}; }
+Vec3 horizontal(const Vec3& v) {
+    return {v.x, 0, v.z};
+}
 
 }  // namespace
 
@@ -76,7 +79,8 @@ public:
             if (wanderTimer <= 0) decide();
         }
         const Quat r = transform().rotation();
-        body_->setRotation(Quat::Lerp(r, heading, Mathf::Clamp(Time::deltaTime() * turnSpeed, 0.0f, 1.0f)));
+        body_->setRotation(
+            Quat::Lerp(r, heading, Mathf::Clamp(Time::deltaTime() * turnSpeed, 0.0f, 1.0f)));
     }
 
     void FixedUpdate() override {
@@ -153,9 +157,11 @@ public:
         }
         if (steps_++ % 60 == 0) {  // once a second at 60 steps a second, the first at once
             ++attractions;
-            Physics::OverlapBox(transform().position(), {30, 30, 30}, Quat::identity(), 1u << kEnemyLayer, found_);
+            Physics::OverlapBox(transform().position(), {30, 30, 30}, Quat::identity(),
+                                1u << kEnemyLayer, found_);
             for (Collider* c : found_) {
-                if (auto* m = c->gameObject().GetComponent<SwarmMonster>()) m->target = &gameObject();
+                if (auto* m = c->gameObject().GetComponent<SwarmMonster>())
+                    m->target = &gameObject();
             }
         }
     }
@@ -201,7 +207,8 @@ void setUpProject(bool bulletDefaults) {
     p.layers[kEnemyLayer] = "enemy";
     // Monsters meet the world and each other; the player only looks.
     nlohmann::json ignore = nlohmann::json::array();
-    for (const char* other : {"enemy", "world", "player"}) ignore.push_back(nlohmann::json::array({"player", other}));
+    for (const char* other : {"enemy", "world", "player"})
+        ignore.push_back(nlohmann::json::array({"player", other}));
     p.physics = nlohmann::json::object();
     p.physics["ignore"] = ignore;
     p.physics["bulletDefaults"] = bulletDefaults;
@@ -215,20 +222,25 @@ std::vector<Vec3> placeMonsters(int n) {
     constexpr float kCell = 1.2f;
     constexpr int kSide = 256;
     std::vector<std::vector<int>> grid(kSide * kSide);
-    auto cellOf = [](float v) { return std::clamp(static_cast<int>(std::floor(v / kCell)) + kSide / 2, 0, kSide - 1); };
+    auto cellOf = [](float v) {
+        return std::clamp(static_cast<int>(std::floor(v / kCell)) + kSide / 2, 0, kSide - 1);
+    };
     while (static_cast<int>(spots.size()) < n) {
         const float angle = rnd.Range(0.0f, 2 * Mathf::PI);
         const float r = 150 * std::sqrt(rnd.Range(0.0f, 1.0f));
         const Vec3 p(r * std::cos(angle), 1, r * std::sin(angle));
         bool ok = Vec3::Distance(horizontal(p), horizontal(kPlayerStart)) >= 2;
-        for (const Vec3& o : kObstacles) ok = ok && !(std::abs(p.x - o.x) < 4.5f && std::abs(p.z - o.z) < 4.5f);
+        for (const Vec3& o : kObstacles)
+            ok = ok && !(std::abs(p.x - o.x) < 4.5f && std::abs(p.z - o.z) < 4.5f);
         const int cx = cellOf(p.x), cz = cellOf(p.z);
         for (int dz = -1; dz <= 1 && ok; ++dz) {
             for (int dx = -1; dx <= 1 && ok; ++dx) {
                 const int gx = cx + dx, gz = cz + dz;
                 if (gx < 0 || gz < 0 || gx >= kSide || gz >= kSide) continue;
                 for (int other : grid[static_cast<std::size_t>(gz * kSide + gx)]) {
-                    if (Vec3::Distance(horizontal(p), horizontal(spots[static_cast<std::size_t>(other)])) < 1.2f) ok = false;
+                    if (Vec3::Distance(horizontal(p),
+                                       horizontal(spots[static_cast<std::size_t>(other)])) < 1.2f)
+                        ok = false;
                 }
             }
         }
@@ -311,7 +323,8 @@ int swarm(const std::vector<std::string>& args) {
         physics += step;
         simulation += physicsWorld.lastSimulationSeconds();
         const auto& phase = world.phaseSeconds();
-        script += phase[static_cast<std::size_t>(Phase::Update)] + phase[static_cast<std::size_t>(Phase::Fixed)] - step;
+        script += phase[static_cast<std::size_t>(Phase::Update)] +
+                  phase[static_cast<std::size_t>(Phase::Fixed)] - step;
         if (i % 60 == 59) {
             for (const SwarmMonster* m : monsters) {
                 chasing += m->chasing() ? 1 : 0;
@@ -325,11 +338,13 @@ int swarm(const std::vector<std::string>& args) {
     world.removeSubsystem(&open);
     world.removeSubsystem(&close);
 
-    std::printf("swarm N=%d frame_ms=%.3f physics_ms=%.3f script_ms=%.3f rss_mb=%.1f chasing=%.1f standing=%.1f "
-                "strikes=%d bullet_ms=%.3f%s\n",
-                n, frame * 1000 / kFrames, physics * 1000 / kFrames, script * 1000 / kFrames, peakRssMb(),
-                chasing / samples, standing / samples, strikes, simulation * 1000 / kFrames,
-                bulletDefaults ? " bullet-defaults" : "");
+    std::printf(
+        "swarm N=%d frame_ms=%.3f physics_ms=%.3f script_ms=%.3f rss_mb=%.1f chasing=%.1f "
+        "standing=%.1f "
+        "strikes=%d bullet_ms=%.3f%s\n",
+        n, frame * 1000 / kFrames, physics * 1000 / kFrames, script * 1000 / kFrames, peakRssMb(),
+        chasing / samples, standing / samples, strikes, simulation * 1000 / kFrames,
+        bulletDefaults ? " bullet-defaults" : "");
     if (player->probeHits == 0) std::fprintf(stderr, "swarm: the ground probe never hit\n");
     return 0;
 }

@@ -4,12 +4,15 @@
 #include "platform/audio/SoundLibrary.h"
 #include "platform/core/Content.h"
 #include "platform/core/ProjectSettings.h"
+#include "platform/physics/PhysicsSettings.h"
 #include "platform/render/QualitySettings.h"
 
 namespace ew {
 
 void loadGameContent(Content& content, World& world) {
     content.loadProject();
+    // Check the physics section now: a mistake there stops the game before play.
+    PhysicsSettings::FromJson(ProjectSettings::current().physics);
     QualitySettings::load(ProjectSettings::current().quality);
     AnimationLibrary::loadContent(content.dir());
     SoundLibrary::loadContent(content.dir());

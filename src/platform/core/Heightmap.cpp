@@ -21,9 +21,10 @@ float Heightmap::heightAt(float x, float z) const {
     float fx = gx - static_cast<float>(x0), fz = gz - static_cast<float>(z0);
     float h00 = sample(x0, z0), h10 = sample(x0 + 1, z0);
     float h01 = sample(x0, z0 + 1), h11 = sample(x0 + 1, z0 + 1);
-    float a = h00 + (h10 - h00) * fx;
-    float b = h01 + (h11 - h01) * fx;
-    return a + (b - a) * fz;
+    // On the cell's two triangles, split from (x, z + 1) to (x + 1, z): the
+    // surface the terrain is drawn with and collides on.
+    if (fx + fz <= 1) return h00 + (h10 - h00) * fx + (h01 - h00) * fz;
+    return h11 + (h01 - h11) * (1 - fx) + (h10 - h11) * (1 - fz);
 }
 
 Vec3 Heightmap::normalAt(float x, float z) const {

@@ -17,7 +17,8 @@ struct Heightmap {
 
     /// The sample at grid point (ix, iz), clamped to the grid.
     float sample(int ix, int iz) const;
-    /// Height at local (x, z), bilinear between samples; edges clamp.
+    /// Height at local (x, z) on the grid's triangles (each cell split from its
+    /// (x, z + 1) corner to its (x + 1, z) corner); edges clamp.
     float heightAt(float x, float z) const;
     /// Upward unit normal at local (x, z), from the neighbouring samples.
     Vec3 normalAt(float x, float z) const;

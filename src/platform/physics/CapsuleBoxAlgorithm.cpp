@@ -8,13 +8,14 @@
 namespace ew::detail {
 
 CapsuleBoxAlgorithm::CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
-                                         const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                                         bool swapped)
+                                         const btCollisionObjectWrapper* body0,
+                                         const btCollisionObjectWrapper* body1, bool swapped)
     : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped) {
     const btCollisionObject* capsule = (swapped ? body1 : body0)->getCollisionObject();
     const btCollisionObject* box = (swapped ? body0 : body1)->getCollisionObject();
     // The manifold is always (capsule, box): contacts are given in that order.
-    if (m_dispatcher->needsCollision(capsule, box)) manifold_ = m_dispatcher->getNewManifold(capsule, box);
+    if (m_dispatcher->needsCollision(capsule, box))
+        manifold_ = m_dispatcher->getNewManifold(capsule, box);
 }
 
 CapsuleBoxAlgorithm::~CapsuleBoxAlgorithm() {
@@ -26,8 +27,8 @@ void CapsuleBoxAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
 }
 
 void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
-                                           const btCollisionObjectWrapper* body1, const btDispatcherInfo&,
-                                           btManifoldResult* result) {
+                                           const btCollisionObjectWrapper* body1,
+                                           const btDispatcherInfo&, btManifoldResult* result) {
     if (!manifold_) return;
     const btCollisionObjectWrapper* capsuleWrap = swapped_ ? body1 : body0;
     const btCollisionObjectWrapper* boxWrap = swapped_ ? body0 : body1;
@@ -49,7 +50,8 @@ void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0
         result->addContactPoint(boxXf.getBasis() * normal, boxXf * onBox, distance);
     };
     auto clampToBox = [&](const btVector3& p) {
-        return btVector3(std::clamp(p.x(), -half.x(), half.x()), std::clamp(p.y(), -half.y(), half.y()),
+        return btVector3(std::clamp(p.x(), -half.x(), half.x()),
+                         std::clamp(p.y(), -half.y(), half.y()),
                          std::clamp(p.z(), -half.z(), half.z()));
     };
 
@@ -98,13 +100,16 @@ btCollisionAlgorithm* CapsuleBoxAlgorithm::CreateFunc::CreateCollisionAlgorithm(
     return new (memory) CapsuleBoxAlgorithm(ci, body0, body1, m_swapped);
 }
 
-void CapsuleBoxAlgorithm::Register(btCollisionDispatcher& dispatcher,
-                                   std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>>& owned) {
+void CapsuleBoxAlgorithm::Register(
+    btCollisionDispatcher& dispatcher,
+    std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>>& owned) {
     auto direct = std::make_unique<CreateFunc>();
     auto swapped = std::make_unique<CreateFunc>();
     swapped->m_swapped = true;
-    dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, direct.get());
-    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, swapped.get());
+    dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+                                           direct.get());
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE,
+                                           swapped.get());
     owned.push_back(std::move(direct));
     owned.push_back(std::move(swapped));
 }

@@ -6,23 +6,25 @@
 // the ground. The closest points of the capsule's core segment and the box are
 // found exactly; a capsule lying along a face also touches with both ends.
 
-#include <memory>
-#include <vector>
-
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 #include <btBulletCollisionCommon.h>
+
+#include <memory>
+#include <vector>
 
 namespace ew::detail {
 
 class CapsuleBoxAlgorithm : public btActivatingCollisionAlgorithm {
 public:
-    CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+    CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
+                        const btCollisionObjectWrapper* body0,
                         const btCollisionObjectWrapper* body1, bool swapped);
     ~CapsuleBoxAlgorithm() override;
 
-    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                          const btDispatcherInfo& info, btManifoldResult* result) override;
+    void processCollision(const btCollisionObjectWrapper* body0,
+                          const btCollisionObjectWrapper* body1, const btDispatcherInfo& info,
+                          btManifoldResult* result) override;
     btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
                                    btManifoldResult*) override {
         return 1;
@@ -35,9 +37,9 @@ public:
 
 private:
     struct CreateFunc : btCollisionAlgorithmCreateFunc {
-        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                       const btCollisionObjectWrapper* body0,
-                                                       const btCollisionObjectWrapper* body1) override;
+        btCollisionAlgorithm* CreateCollisionAlgorithm(
+            btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+            const btCollisionObjectWrapper* body1) override;
     };
 
     btPersistentManifold* manifold_ = nullptr;

@@ -10,7 +10,7 @@ namespace ew::detail {
 namespace {
 
 struct TriangleContacts : btTriangleCallback {
-    btVector3 a, b;  // the capsule's core in the terrain's frame
+    btVector3 a, b;    // the capsule's core in the terrain's frame
     btVector3 lo, hi;  // its bounds, grown by its radius and the contact reach
     btScalar radius = 0;
     btScalar reach = 0;
@@ -29,8 +29,8 @@ struct TriangleContacts : btTriangleCallback {
         tlo.setMin(tri[2]);
         thi.setMax(tri[1]);
         thi.setMax(tri[2]);
-        if (tlo.x() > hi.x() || thi.x() < lo.x() || tlo.y() > hi.y() || thi.y() < lo.y() || tlo.z() > hi.z() ||
-            thi.z() < lo.z()) {
+        if (tlo.x() > hi.x() || thi.x() < lo.x() || tlo.y() > hi.y() || thi.y() < lo.y() ||
+            tlo.z() > hi.z() || thi.z() < lo.z()) {
             return;
         }
         btVector3 n = (tri[1] - tri[0]).cross(tri[2] - tri[0]);
@@ -41,7 +41,8 @@ struct TriangleContacts : btTriangleCallback {
         const btScalar da = n.dot(a - tri[0]), db = n.dot(b - tri[0]);
         if ((da > limit && db > limit) || (da < -limit && db < -limit)) return;
         btVector3 onSegment, onTriangle;
-        const btScalar d2 = ShapeTests::SegmentTriangleDistanceSq(a, b, tri[0], tri[1], tri[2], onSegment, onTriangle);
+        const btScalar d2 = ShapeTests::SegmentTriangleDistanceSq(a, b, tri[0], tri[1], tri[2],
+                                                                  onSegment, onTriangle);
         if (d2 > limit * limit) return;
         if (d2 > btScalar(1e-10)) {
             const btScalar d = std::sqrt(d2);
@@ -50,7 +51,8 @@ struct TriangleContacts : btTriangleCallback {
         }
         // The core pierces the triangle: push out along its face, from the end deeper behind it.
         if (upIsOut ? n.y() < 0 : false) n = -n;
-        if (!upIsOut && da + db < 0) n = -n;  // a mesh: out toward the side most of the capsule is on
+        if (!upIsOut && da + db < 0)
+            n = -n;  // a mesh: out toward the side most of the capsule is on
         const btVector3& deep = n.dot(a - tri[0]) < n.dot(b - tri[0]) ? a : b;
         const btScalar depth = n.dot(deep - tri[0]);
         add(deep - n * depth, n, depth - radius);
@@ -66,12 +68,14 @@ struct TriangleContacts : btTriangleCallback {
 
 CapsuleTerrainAlgorithm::CapsuleTerrainAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
                                                  const btCollisionObjectWrapper* body0,
-                                                 const btCollisionObjectWrapper* body1, bool swapped)
+                                                 const btCollisionObjectWrapper* body1,
+                                                 bool swapped)
     : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped) {
     const btCollisionObject* capsule = (swapped ? body1 : body0)->getCollisionObject();
     const btCollisionObject* terrain = (swapped ? body0 : body1)->getCollisionObject();
     // The manifold is always (capsule, terrain): contacts are given in that order.
-    if (m_dispatcher->needsCollision(capsule, terrain)) manifold_ = m_dispatcher->getNewManifold(capsule, terrain);
+    if (m_dispatcher->needsCollision(capsule, terrain))
+        manifold_ = m_dispatcher->getNewManifold(capsule, terrain);
 }
 
 CapsuleTerrainAlgorithm::~CapsuleTerrainAlgorithm() {
@@ -83,8 +87,8 @@ void CapsuleTerrainAlgorithm::getAllContactManifolds(btManifoldArray& manifolds)
 }
 
 void CapsuleTerrainAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
-                                               const btCollisionObjectWrapper* body1, const btDispatcherInfo&,
-                                               btManifoldResult* result) {
+                                               const btCollisionObjectWrapper* body1,
+                                               const btDispatcherInfo&, btManifoldResult* result) {
     if (!manifold_) return;
     const btCollisionObjectWrapper* capsuleWrap = swapped_ ? body1 : body0;
     const btCollisionObjectWrapper* terrainWrap = swapped_ ? body0 : body1;
@@ -110,7 +114,9 @@ void CapsuleTerrainAlgorithm::processCollision(const btCollisionObjectWrapper* b
     cb.hi = hi + btVector3(grow, grow, grow);
     if (cb.upIsOut) {
         static_cast<const TerrainShape&>(terrain).ForEachTriangle(
-            cb.lo, cb.hi, [&cb](const btVector3& a0, const btVector3& a1, const btVector3& a2) { cb.triangle(a0, a1, a2); });
+            cb.lo, cb.hi, [&cb](const btVector3& a0, const btVector3& a1, const btVector3& a2) {
+                cb.triangle(a0, a1, a2);
+            });
     } else {
         terrain.processAllTriangles(&cb, cb.lo, cb.hi);
     }
@@ -124,8 +130,9 @@ btCollisionAlgorithm* CapsuleTerrainAlgorithm::CreateFunc::CreateCollisionAlgori
     return new (memory) CapsuleTerrainAlgorithm(ci, body0, body1, m_swapped);
 }
 
-void CapsuleTerrainAlgorithm::Register(btCollisionDispatcher& dispatcher,
-                                       std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>>& owned) {
+void CapsuleTerrainAlgorithm::Register(
+    btCollisionDispatcher& dispatcher,
+    std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>>& owned) {
     for (int concave : {TERRAIN_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE}) {
         auto direct = std::make_unique<CreateFunc>();
         auto swapped = std::make_unique<CreateFunc>();

@@ -24,10 +24,10 @@ struct ColliderShape {
     enum class Kind { Box, Sphere, Capsule, ConvexMesh, TriangleMesh, Terrain };
     Kind kind = Kind::Box;
     Vec3 center;
-    Vec3 size{1, 1, 1};     // box
-    float radius = 0.5f;    // sphere, capsule
-    float height = 2;       // capsule: end to end, caps included
-    int axis = 1;           // capsule: 0 X, 1 Y, 2 Z
+    Vec3 size{1, 1, 1};   // box
+    float radius = 0.5f;  // sphere, capsule
+    float height = 2;     // capsule: end to end, caps included
+    int axis = 1;         // capsule: 0 X, 1 Y, 2 Z
     const TriangleMesh* mesh = nullptr;
     const Heightmap* heightmap = nullptr;
 };

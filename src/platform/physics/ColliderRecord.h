@@ -3,12 +3,12 @@
 // Engine internal (includes Bullet): what the physics layer keeps for one
 // enabled collider.
 
-#include <cstddef>
-#include <memory>
-
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <LinearMath/btTransform.h>
+
+#include <cstddef>
+#include <memory>
 
 #include "platform/physics/Collider.h"
 

@@ -16,10 +16,10 @@ struct PhysicsBody;
 class ContactPairTable {
 public:
     struct Entry {
-        std::uint64_t key = 0;  // 0: free slot
+        std::uint64_t key = 0;     // 0: free slot
         PhysicsBody* a = nullptr;  // the body with the lower id
         PhysicsBody* b = nullptr;
-        int manifolds = 0;     // contact manifolds of the pair holding points
+        int manifolds = 0;      // contact manifolds of the pair holding points
         bool touching = false;  // as of the end of the last step
         bool queued = false;    // in the changed list
         Vec3 relativeVelocity;  // b's velocity minus a's when the contact began

@@ -14,8 +14,9 @@ public:
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
     /// See PhysicsWorld::Raycast.
-    static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, std::uint32_t layerMask,
-                        RaycastHit& hit, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                        std::uint32_t layerMask, RaycastHit& hit,
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// As above, on the default ray-cast layers and without a distance limit.
     static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit);
     /// See PhysicsWorld::OverlapBox.
@@ -23,8 +24,9 @@ public:
                           std::uint32_t layerMask, std::vector<Collider*>& results,
                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// See PhysicsWorld::BoxCast.
-    static bool BoxCast(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, const Vec3& direction,
-                        float maxDistance, std::uint32_t layerMask, RaycastHit& hit,
+    static bool BoxCast(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                        const Vec3& direction, float maxDistance, std::uint32_t layerMask,
+                        RaycastHit& hit,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layerA, int layerB);

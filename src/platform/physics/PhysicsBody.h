@@ -4,13 +4,13 @@
 // — a rigid body with its compound of colliders, a static collider, or a
 // trigger.
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <btBulletDynamicsCommon.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <BulletCollision/BroadphaseCollision/btDbvt.h>
-#include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/ColliderRecord.h"
 #include "platform/physics/Rigidbody.h"
@@ -33,8 +33,8 @@ struct PhysicsBody {
     Kind kind = Kind::Static;
     /// Kinematic/dynamic: the owner. Trigger: the rigid body it rides on, if any.
     Rigidbody* rigidbody = nullptr;
-    PhysicsBody* host = nullptr;  // a trigger's rigid body
-    GameObject* owner = nullptr;  // receives collisions
+    PhysicsBody* host = nullptr;     // a trigger's rigid body
+    GameObject* owner = nullptr;     // receives collisions
     Transform* transform = nullptr;  // the pose the body follows (or drives)
 
     /// Rigid: the attached non-trigger colliders. Static/trigger: the one collider.
@@ -44,7 +44,8 @@ struct PhysicsBody {
     /// Rigid: trigger bodies of colliders that ride on this body.
     std::vector<PhysicsBody*> triggers;
 
-    std::unique_ptr<btRigidBody> object;
+    /// Kept inside the body (not behind another pointer): every step touches both.
+    btRigidBody object{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr)};
     btDbvtNode* staticLeaf = nullptr;  // in the scene's tree of static bodies
     std::unique_ptr<btCompoundShape> compound;
     /// Centre of mass in the followed transform's frame (world units).
@@ -74,13 +75,16 @@ struct PhysicsBody {
     bool dynamic() const { return kind == Kind::Dynamic; }
     /// The collider behind a contact or hit on compound child `index`.
     Collider* colliderAt(int index) const {
-        if (parts.size() == 1 || children.empty()) return parts.empty() ? nullptr : parts.front()->collider;
-        if (index >= 0 && static_cast<std::size_t>(index) < children.size()) return children[static_cast<std::size_t>(index)]->collider;
+        if (parts.size() == 1 || children.empty())
+            return parts.empty() ? nullptr : parts.front()->collider;
+        if (index >= 0 && static_cast<std::size_t>(index) < children.size())
+            return children[static_cast<std::size_t>(index)]->collider;
         return children.front()->collider;
     }
     ColliderRecord* recordAt(int index) const {
         if (parts.size() == 1 || children.empty()) return parts.empty() ? nullptr : parts.front();
-        if (index >= 0 && static_cast<std::size_t>(index) < children.size()) return children[static_cast<std::size_t>(index)];
+        if (index >= 0 && static_cast<std::size_t>(index) < children.size())
+            return children[static_cast<std::size_t>(index)];
         return children.front();
     }
 };

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 
-
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -63,25 +62,32 @@ void installCallbacks() {
     gCalculateCombinedRestitutionCallback = meanRestitution;
 }
 
-btTransform poseOf(const Transform& t) { return toBt(t.position(), t.rotation()); }
+btTransform poseOf(const Transform& t) {
+    return toBt(t.position(), t.rotation());
+}
 
 bool nearlyIdentity(const btTransform& t) {
     const btQuaternion q = t.getRotation();
-    return t.getOrigin().length2() < btScalar(1e-10) && std::abs(std::abs(q.w()) - 1) < btScalar(1e-7);
+    return t.getOrigin().length2() < btScalar(1e-10) &&
+           std::abs(std::abs(q.w()) - 1) < btScalar(1e-7);
 }
 
-bool sameVec(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool sameVec(const Vec3& a, const Vec3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 // True when moving `shape` from `before` to `after` cannot change its bounds: the
 // same place, and a turn that a sphere, or a capsule about its own axis, does not show.
-bool sameBounds(const btCollisionShape& shape, const btTransform& before, const btTransform& after) {
+bool sameBounds(const btCollisionShape& shape, const btTransform& before,
+                const btTransform& after) {
     if (before.getOrigin() != after.getOrigin()) return false;
     switch (shape.getShapeType()) {
         case SPHERE_SHAPE_PROXYTYPE:
             return true;
         case CAPSULE_SHAPE_PROXYTYPE: {
             const int axis = static_cast<const btCapsuleShape&>(shape).getUpAxis();
-            const btScalar along = before.getBasis().getColumn(axis).dot(after.getBasis().getColumn(axis));
+            const btScalar along =
+                before.getBasis().getColumn(axis).dot(after.getBasis().getColumn(axis));
             return std::abs(along) >= btScalar(1) - btScalar(1e-7);
         }
         default:
@@ -111,7 +117,8 @@ bool listens(const GameObject* o) {
 
 // --- construction ---
 
-PhysicsScene::PhysicsScene(World& world, const PhysicsSettings& settings) : world_(world), settings_(settings) {
+PhysicsScene::PhysicsScene(World& world, const PhysicsSettings& settings)
+    : world_(world), settings_(settings) {
     installCallbacks();
     btDefaultCollisionConstructionInfo info;
     info.m_defaultMaxPersistentManifoldPoolSize = kContactPool;
@@ -124,8 +131,8 @@ PhysicsScene::PhysicsScene(World& world, const PhysicsSettings& settings) : worl
     }
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          config_.get());
+    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                          solver_.get(), config_.get());
     dynamics_->setGravity(toBt(settings_.gravity));
     dynamics_->getSolverInfo().m_numIterations = settings_.solverIterations;
     // Static bodies move only when we move them; we update their bounds then.
@@ -147,7 +154,7 @@ PhysicsScene::~PhysicsScene() {
     // Components are normally gone by now (the world destroys objects before its
     // services); let any that remain forget us.
     for (auto& b : bodies_) {
-        if (b->inWorld) dynamics_->removeRigidBody(b->object.get());
+        if (b->inWorld) dynamics_->removeRigidBody(&b->object);
         b->inWorld = false;
         if (b->rigid() && b->rigidbody) b->rigidbody->body_ = nullptr;
         for (ColliderRecord* r : b->parts) {
@@ -179,11 +186,11 @@ PhysicsBody* PhysicsScene::newBody(PhysicsBody::Kind kind) {
     b->scene = this;
     b->id = nextId_++;
     b->kind = kind;
-    b->object = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr));
-    b->object->setUserPointer(b);
-    b->object->setSleepingThresholds(kSleepLinear, kSleepAngular);
+    b->object.setUserPointer(b);
+    b->object.setSleepingThresholds(kSleepLinear, kSleepAngular);
     // No gyroscopic term, as game physics usually goes (and it costs every step).
-    if (!settings_.bulletDefaults) b->object->setFlags(b->object->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    if (!settings_.bulletDefaults)
+        b->object.setFlags(b->object.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     b->slot = bodies_.size();
     bodies_.push_back(std::move(owned));
     return b;
@@ -192,7 +199,8 @@ PhysicsBody* PhysicsScene::newBody(PhysicsBody::Kind kind) {
 void PhysicsScene::destroyBody(PhysicsBody* b) {
     if (b->inWorld) removeFromWorld(b);
     if (b->dirtySlot != PhysicsBody::kNoSlot) swapRemove(dirty_, b, &PhysicsBody::dirtySlot);
-    if (b->dynamicSlot != PhysicsBody::kNoSlot) swapRemove(rigidBodies_, b, &PhysicsBody::dynamicSlot);
+    if (b->dynamicSlot != PhysicsBody::kNoSlot)
+        swapRemove(rigidBodies_, b, &PhysicsBody::dynamicSlot);
     if (b->moveQueued) std::erase(moves_, b);
     if (b->host) std::erase(b->host->triggers, b);
     for (PhysicsBody* t : b->triggers) t->host = nullptr;
@@ -206,9 +214,9 @@ void PhysicsScene::destroyBody(PhysicsBody* b) {
 }
 
 void PhysicsScene::addToWorld(PhysicsBody* b) {
-    if (b->inWorld || !b->object->getCollisionShape()) return;
+    if (b->inWorld || !b->object.getCollisionShape()) return;
     // Filtering is ours (Filter): the group and mask Bullet keeps are unused.
-    dynamics_->addRigidBody(b->object.get(), 1, -1);
+    dynamics_->addRigidBody(&b->object, 1, -1);
     b->inWorld = true;
     if (b->fixed()) {
         placeStaticLeaf(b);
@@ -219,7 +227,7 @@ void PhysicsScene::addToWorld(PhysicsBody* b) {
 
 void PhysicsScene::removeFromWorld(PhysicsBody* b) {
     if (!b->inWorld) return;
-    dynamics_->removeRigidBody(b->object.get());
+    dynamics_->removeRigidBody(&b->object);
     b->inWorld = false;
     if (b->staticLeaf) {
         statics_.remove(b->staticLeaf);
@@ -230,7 +238,7 @@ void PhysicsScene::removeFromWorld(PhysicsBody* b) {
 
 void PhysicsScene::placeStaticLeaf(PhysicsBody* b) {
     btVector3 lo, hi;
-    b->object->getCollisionShape()->getAabb(b->object->getWorldTransform(), lo, hi);
+    b->object.getCollisionShape()->getAabb(b->object.getWorldTransform(), lo, hi);
     btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
     if (b->staticLeaf) {
         statics_.update(b->staticLeaf, bounds);
@@ -252,9 +260,11 @@ bool PhysicsScene::onlyStatics(std::uint32_t mask) {
     if (movingLayersStale_ || GameObject::layerChangeCount() != layersSeen_) {
         movingLayers_ = 0;
         for (const PhysicsBody* b : rigidBodies_) {
-            for (const ColliderRecord* r : b->parts) movingLayers_ |= 1u << r->collider->gameObject().layer();
+            for (const ColliderRecord* r : b->parts)
+                movingLayers_ |= 1u << r->collider->gameObject().layer();
             for (const PhysicsBody* t : b->triggers) {
-                for (const ColliderRecord* r : t->parts) movingLayers_ |= 1u << r->collider->gameObject().layer();
+                for (const ColliderRecord* r : t->parts)
+                    movingLayers_ |= 1u << r->collider->gameObject().layer();
             }
         }
         movingLayersStale_ = false;
@@ -269,7 +279,9 @@ void PhysicsScene::markDirty(PhysicsBody* b) {
     dirty_.push_back(b);
 }
 
-void PhysicsScene::massChanged(PhysicsBody& b) { markDirty(&b); }
+void PhysicsScene::massChanged(PhysicsBody& b) {
+    markDirty(&b);
+}
 
 void PhysicsScene::queueMove(PhysicsBody& b) {
     if (b.moveQueued) return;
@@ -285,7 +297,9 @@ void PhysicsScene::addPending(ColliderRecord* r) {
     pending_.push_back(r);
 }
 
-void PhysicsScene::removePending(ColliderRecord* r) { swapRemove(pending_, r, &ColliderRecord::pendingSlot); }
+void PhysicsScene::removePending(ColliderRecord* r) {
+    swapRemove(pending_, r, &ColliderRecord::pendingSlot);
+}
 
 void PhysicsScene::colliderEnabled(Collider& c) {
     if (c.record_) return;
@@ -323,21 +337,22 @@ void PhysicsScene::detach(ColliderRecord* r) {
         b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
     }
     b->children.clear();
-    b->object->setCollisionShape(b->compound.get());
+    b->object.setCollisionShape(b->compound.get());
     markDirty(b);
 }
 
 void PhysicsScene::rigidbodyEnabled(Rigidbody& rb) {
     if (rb.body_) return;
-    PhysicsBody* b = newBody(rb.isKinematic ? PhysicsBody::Kind::Kinematic : PhysicsBody::Kind::Dynamic);
+    PhysicsBody* b =
+        newBody(rb.isKinematic ? PhysicsBody::Kind::Kinematic : PhysicsBody::Kind::Dynamic);
     b->rigidbody = &rb;
     b->owner = &rb.gameObject();
     b->transform = &rb.transform();
     b->layer = b->owner->layer();
     b->compound = std::make_unique<btCompoundShape>();
-    b->object->setCollisionShape(b->compound.get());
-    b->object->setLinearVelocity(toBt(rb.velocity_));
-    b->object->setAngularVelocity(toBt(rb.angularVelocity_));
+    b->object.setCollisionShape(b->compound.get());
+    b->object.setLinearVelocity(toBt(rb.velocity_));
+    b->object.setAngularVelocity(toBt(rb.angularVelocity_));
     b->dynamicSlot = rigidBodies_.size();
     rigidBodies_.push_back(b);
     rb.body_ = b;
@@ -363,8 +378,8 @@ void PhysicsScene::adopt(GameObject& o, PhysicsBody* b) {
 void PhysicsScene::rigidbodyDisabled(Rigidbody& rb) {
     PhysicsBody* b = rb.body_;
     if (!b) return;
-    rb.velocity_ = fromBt(b->object->getLinearVelocity());
-    rb.angularVelocity_ = fromBt(b->object->getAngularVelocity());
+    rb.velocity_ = fromBt(b->object.getLinearVelocity());
+    rb.angularVelocity_ = fromBt(b->object.getAngularVelocity());
     std::vector<ColliderRecord*> parts;
     parts.swap(b->parts);
     for (ColliderRecord* r : parts) {
@@ -392,7 +407,8 @@ void PhysicsScene::objectDestroyed(GameObject& object) {
     // some other way must still leave nothing behind.
     for (const auto& comp : object.components()) {
         if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->record_) colliderDisabled(*c);
-        if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->body_) rigidbodyDisabled(*rb);
+        if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->body_)
+            rigidbodyDisabled(*rb);
     }
 }
 
@@ -446,9 +462,11 @@ void PhysicsScene::rebuild(PhysicsBody* b) {
         const Vec3 scale = r->transform->lossyScale();
         const bool forDynamic = b->kind == PhysicsBody::Kind::Dynamic ||
                                 (b->rigid() && b->rigidbody && !b->rigidbody->isKinematic);
-        if (r->shapeDirty || !r->shape || !ShapeBuilder::Same(desc, r->built) || !sameVec(scale, r->builtScale) ||
+        if (r->shapeDirty || !r->shape || !ShapeBuilder::Same(desc, r->built) ||
+            !sameVec(scale, r->builtScale) ||
             (desc.kind == ColliderShape::Kind::TriangleMesh && forDynamic != r->builtForDynamic)) {
-            ShapeBuilder::Build(*r, desc, r->collider->shapeData(), scale, forDynamic, r->collider->gameObject().name);
+            ShapeBuilder::Build(*r, desc, r->collider->shapeData(), scale, forDynamic,
+                                r->collider->gameObject().name);
             r->builtForDynamic = forDynamic;
         }
         r->friction = r->collider->friction;
@@ -460,15 +478,17 @@ void PhysicsScene::rebuild(PhysicsBody* b) {
     }
     ColliderRecord* r = b->parts.empty() ? nullptr : b->parts.front();
     if (!r || !r->shape) return;  // nothing to collide with: stays out of the world
-    btRigidBody& o = *b->object;
+    btRigidBody& o = b->object;
     o.setCollisionShape(r->shape.get());
-    int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
     flags |= btCollisionObject::CF_STATIC_OBJECT;
     if (b->kind == PhysicsBody::Kind::Trigger) {
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         if (b->host) {
             // Rides on a rigid body: kept awake so it meets static colliders too.
-            flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+            flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) |
+                    btCollisionObject::CF_KINEMATIC_OBJECT;
             o.forceActivationState(DISABLE_DEACTIVATION);
         }
     }
@@ -502,7 +522,7 @@ void PhysicsScene::rebuildRigid(PhysicsBody* b) {
     Rigidbody& rb = *b->rigidbody;
     const bool kinematic = rb.isKinematic;
     b->kind = kinematic ? PhysicsBody::Kind::Kinematic : PhysicsBody::Kind::Dynamic;
-    btRigidBody& o = *b->object;
+    btRigidBody& o = b->object;
 
     // Each part's frame relative to the body's transform.
     const btTransform pose = poseOf(*b->transform);
@@ -511,7 +531,8 @@ void PhysicsScene::rebuildRigid(PhysicsBody* b) {
     for (ColliderRecord* r : b->parts) {
         r->child = -1;
         if (!r->shape) continue;
-        const btTransform rel = r->transform == b->transform ? btTransform::getIdentity() : inverse * poseOf(*r->transform);
+        const btTransform rel = r->transform == b->transform ? btTransform::getIdentity()
+                                                             : inverse * poseOf(*r->transform);
         r->local = rel * r->offset;
         b->children.push_back(r);
     }
@@ -526,7 +547,8 @@ void PhysicsScene::rebuildRigid(PhysicsBody* b) {
     }
     btTransform toCom = btTransform::getIdentity();
     toCom.setOrigin(-b->com);
-    const bool direct = b->children.size() == 1 && nearlyIdentity(toCom * b->children.front()->local);
+    const bool direct =
+        b->children.size() == 1 && nearlyIdentity(toCom * b->children.front()->local);
     if (direct) {
         b->children.front()->local.setIdentity();
         o.setCollisionShape(b->children.front()->shape.get());
@@ -559,8 +581,9 @@ void PhysicsScene::rebuildRigid(PhysicsBody* b) {
 
 void PhysicsScene::applyMassProperties(PhysicsBody* b) {
     Rigidbody& rb = *b->rigidbody;
-    btRigidBody& o = *b->object;
-    int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    btRigidBody& o = b->object;
+    int flags = o.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (rb.isKinematic) {
         o.setMassProps(0, btVector3(0, 0, 0));
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -592,7 +615,8 @@ void PhysicsScene::applyMassProperties(PhysicsBody* b) {
     const C c = rb.constraints;
     b->linearFactor.setValue(Has(c, C::FreezePositionX) ? 0 : 1, Has(c, C::FreezePositionY) ? 0 : 1,
                              Has(c, C::FreezePositionZ) ? 0 : 1);
-    b->angularFactor.setValue(Has(c, C::FreezeRotationX) ? 0 : 1, Has(c, C::FreezeRotationY) ? 0 : 1,
+    b->angularFactor.setValue(Has(c, C::FreezeRotationX) ? 0 : 1,
+                              Has(c, C::FreezeRotationY) ? 0 : 1,
                               Has(c, C::FreezeRotationZ) ? 0 : 1);
     o.setLinearFactor(b->linearFactor);
     o.setAngularFactor(b->angularFactor);
@@ -609,15 +633,17 @@ void PhysicsScene::applyDamping(PhysicsBody* b, float dt) {
     // Bullet scales velocity by (1 − d)^dt each step; we want 1 / (1 + drag × dt).
     auto convert = [dt](float drag) -> btScalar {
         if (!(drag > 0) || !(dt > 0)) return 0;
-        return std::clamp(btScalar(1) - std::pow(btScalar(1) + drag * dt, btScalar(-1) / dt), btScalar(0),
-                          btScalar(1));
+        return std::clamp(btScalar(1) - std::pow(btScalar(1) + drag * dt, btScalar(-1) / dt),
+                          btScalar(0), btScalar(1));
     };
-    b->object->setDamping(convert(rb.drag), convert(rb.angularDrag));
+    b->object.setDamping(convert(rb.drag), convert(rb.angularDrag));
 }
 
 // --- keeping up with the scene ---
 
-void PhysicsScene::sync() { syncFor(false); }
+void PhysicsScene::sync() {
+    syncFor(false);
+}
 
 void PhysicsScene::syncFor(bool stepping) {
     if (!pending_.empty()) {
@@ -659,13 +685,14 @@ void PhysicsScene::syncPoses(bool stepping) {
             if (r->transform != t) seen_.push_back(r->transform);
         }
         bool scaled = false;
-        for (const ColliderRecord* r : b->parts) scaled |= !sameVec(r->transform->lossyScale(), r->builtScale);
+        for (const ColliderRecord* r : b->parts)
+            scaled |= !sameVec(r->transform->lossyScale(), r->builtScale);
         if (scaled) {
             markDirty(b);
             rescaled = true;
             continue;
         }
-        btRigidBody& o = *b->object;
+        btRigidBody& o = b->object;
         const btTransform pose = poseOf(*t);
         if (partsMoved && b->compound && o.getCollisionShape() == b->compound.get()) {
             // A part moved on its own (an animated bone): keep the centre of mass, move the child.
@@ -726,10 +753,12 @@ void PhysicsScene::applyChangedSettings(float dt) {
             markDirty(b);
             continue;
         }
-        if (rb.mass != b->mass || rb.useGravity != b->useGravity || rb.constraints != b->constraints) {
+        if (rb.mass != b->mass || rb.useGravity != b->useGravity ||
+            rb.constraints != b->constraints) {
             applyMassProperties(b);
         }
-        if (rb.drag != b->drag || rb.angularDrag != b->angularDrag || dt != b->appliedStep) applyDamping(b, dt);
+        if (rb.drag != b->drag || rb.angularDrag != b->angularDrag || dt != b->appliedStep)
+            applyDamping(b, dt);
     }
     // A collider that became (or stopped being) a trigger changes body.
     std::vector<ColliderRecord*>& moved = seenRecords_;
@@ -739,7 +768,7 @@ void PhysicsScene::applyChangedSettings(float dt) {
         const int layer = b->owner->layer();
         if (layer != b->layer) {
             b->layer = layer;
-            if (b->inWorld) dynamics_->refreshBroadphaseProxy(b->object.get());
+            if (b->inWorld) dynamics_->refreshBroadphaseProxy(&b->object);
         }
         for (ColliderRecord* r : b->parts) {
             const Collider& c = *r->collider;
@@ -752,8 +781,8 @@ void PhysicsScene::applyChangedSettings(float dt) {
                 r->friction = c.friction;
                 r->bounciness = c.bounciness;
                 if (r == b->parts.front()) {
-                    b->object->setFriction(c.friction);
-                    b->object->setRestitution(c.bounciness);
+                    b->object.setFriction(c.friction);
+                    b->object.setRestitution(c.bounciness);
                 }
             }
         }
@@ -774,8 +803,9 @@ void PhysicsScene::step(float dt) {
             if (b->moveRotation) b->transform->setRotation(b->moveRotationTo);
             b->movePosition = b->moveRotation = false;
             if (!b->angularAcceleration.sqrMagnitude() || !b->inWorld) continue;
-            btRigidBody& o = *b->object;
-            o.setAngularVelocity(o.getAngularVelocity() + toBt(b->angularAcceleration * dt) * b->angularFactor);
+            btRigidBody& o = b->object;
+            o.setAngularVelocity(o.getAngularVelocity() +
+                                 toBt(b->angularAcceleration * dt) * b->angularFactor);
             o.activate();
             b->angularAcceleration = Vec3::zero();
         }
@@ -786,7 +816,8 @@ void PhysicsScene::step(float dt) {
     statics_.optimizeIncremental(1);
     const auto started = std::chrono::steady_clock::now();
     dynamics_->stepSimulation(dt, 0, dt);
-    simulationSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    simulationSeconds_ =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     writeBack();
     syncedMoves_ = Transform::changeCount();  // our own moves need no sync
     // The moving bodies' broadphase bounds are from before the step now; the next
@@ -798,7 +829,7 @@ void PhysicsScene::step(float dt) {
 void PhysicsScene::writeBack() {
     for (PhysicsBody* b : rigidBodies_) {
         if (b->kind != PhysicsBody::Kind::Dynamic || !b->inWorld) continue;
-        const btRigidBody& o = *b->object;
+        const btRigidBody& o = b->object;
         if (!o.isActive()) continue;  // asleep: it did not move
         const btTransform& w = o.getWorldTransform();
         Transform& t = *b->transform;
@@ -811,7 +842,8 @@ void PhysicsScene::writeBack() {
         for (const ColliderRecord* r : b->children) r->transform->hasChanged = false;
         for (PhysicsBody* trigger : b->triggers) {
             if (!trigger->inWorld) continue;
-            trigger->object->setWorldTransform(poseOf(*trigger->transform) * trigger->parts.front()->offset);
+            trigger->object.setWorldTransform(poseOf(*trigger->transform) *
+                                              trigger->parts.front()->offset);
             trigger->transform->hasChanged = false;
         }
     }
@@ -821,8 +853,8 @@ void PhysicsScene::writeBack() {
 
 void PhysicsScene::setCollide(int a, int b, bool collide) {
     if (a < 0 || a > 31 || b < 0 || b > 31) {
-        log::error("IgnoreLayerCollision: layers must be in 0..31 (got " + std::to_string(a) + " and " +
-                   std::to_string(b) + ")");
+        log::error("IgnoreLayerCollision: layers must be in 0..31 (got " + std::to_string(a) +
+                   " and " + std::to_string(b) + ")");
         return;
     }
     if (settings_.Collide(a, b) == collide) return;
@@ -831,7 +863,7 @@ void PhysicsScene::setCollide(int a, int b, bool collide) {
     for (const auto& owned : bodies_) {
         PhysicsBody* body = owned.get();
         if (body->inWorld && (body->layer == a || body->layer == b)) {
-            dynamics_->refreshBroadphaseProxy(body->object.get());
+            dynamics_->refreshBroadphaseProxy(&body->object);
         }
     }
 }
@@ -840,11 +872,12 @@ void PhysicsScene::setGravity(const Vec3& g) {
     settings_.gravity = g;
     dynamics_->setGravity(toBt(g));
     for (PhysicsBody* b : rigidBodies_) {
-        if (b->useGravity && b->kind == PhysicsBody::Kind::Dynamic) b->object->setGravity(toBt(g));
+        if (b->useGravity && b->kind == PhysicsBody::Kind::Dynamic) b->object.setGravity(toBt(g));
     }
 }
 
-bool PhysicsScene::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+bool PhysicsScene::Filter::needBroadphaseCollision(btBroadphaseProxy* p0,
+                                                   btBroadphaseProxy* p1) const {
     PhysicsBody* a = bodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
     PhysicsBody* b = bodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
     return a && b && scene->pairAllowed(*a, *b);
@@ -870,7 +903,8 @@ void PhysicsScene::contactStarted(PhysicsBody& a, PhysicsBody& b) {
         e.b = a.id < b.id ? &b : &a;
     }
     if (e.manifolds++ == 0 && !e.touching) {
-        e.relativeVelocity = fromBt(e.b->object->getLinearVelocity() - e.a->object->getLinearVelocity());
+        e.relativeVelocity =
+            fromBt(e.b->object.getLinearVelocity() - e.a->object.getLinearVelocity());
     }
     if (!e.queued) {
         e.queued = true;
@@ -909,7 +943,8 @@ void PhysicsScene::deliverEvents() {
             if (listens(s->owner)) return true;
             if (s->host && listens(s->host->owner)) return true;
         }
-        const bool trigger = p.a->kind == PhysicsBody::Kind::Trigger || p.b->kind == PhysicsBody::Kind::Trigger;
+        const bool trigger =
+            p.a->kind == PhysicsBody::Kind::Trigger || p.b->kind == PhysicsBody::Kind::Trigger;
         if (trigger) {
             for (const PhysicsBody* s : {p.a, p.b}) {
                 for (const ColliderRecord* r : s->parts) {
@@ -922,7 +957,8 @@ void PhysicsScene::deliverEvents() {
     std::erase_if(newPairs_, [&](const NewPair& p) { return !heard(p); });
     if (newPairs_.empty()) return;
     // A stable order for the listeners: by the bodies' age, not by Bullet's pair order.
-    std::sort(newPairs_.begin(), newPairs_.end(), [](const NewPair& x, const NewPair& y) { return x.key < y.key; });
+    std::sort(newPairs_.begin(), newPairs_.end(),
+              [](const NewPair& x, const NewPair& y) { return x.key < y.key; });
     gatherContacts();
     for (const NewPair& p : newPairs_) {
         // An earlier listener may have removed one of the bodies: then its contacts are gone too.
@@ -951,7 +987,9 @@ void PhysicsScene::gatherContacts() {
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         const int ev = eventOf(m);
-        if (ev >= 0) newPairs_[static_cast<std::size_t>(ev)].contactCount += static_cast<std::size_t>(m->getNumContacts());
+        if (ev >= 0)
+            newPairs_[static_cast<std::size_t>(ev)].contactCount +=
+                static_cast<std::size_t>(m->getNumContacts());
     }
     std::size_t total = 0;
     for (NewPair& p : newPairs_) {
@@ -995,13 +1033,17 @@ void PhysicsScene::dispatch(const NewPair& p) {
         std::swap(c.thisCollider, c.otherCollider);
     }
     const std::span<const ContactPoint> forB(flipped_.data(), flipped_.size());
-    const bool trigger = p.a->kind == PhysicsBody::Kind::Trigger || p.b->kind == PhysicsBody::Kind::Trigger;
+    const bool trigger =
+        p.a->kind == PhysicsBody::Kind::Trigger || p.b->kind == PhysicsBody::Kind::Trigger;
 
     GameObject* owners[2] = {p.a->owner, p.b->owner};
-    Rigidbody* bodies[2] = {p.a->rigid() ? p.a->rigidbody : nullptr, p.b->rigid() ? p.b->rigidbody : nullptr};
-    GameObject* hosts[2] = {p.a->host ? p.a->host->owner : nullptr, p.b->host ? p.b->host->owner : nullptr};
+    Rigidbody* bodies[2] = {p.a->rigid() ? p.a->rigidbody : nullptr,
+                            p.b->rigid() ? p.b->rigidbody : nullptr};
+    GameObject* hosts[2] = {p.a->host ? p.a->host->owner : nullptr,
+                            p.b->host ? p.b->host->owner : nullptr};
     Collider* firstOwn[2] = {forA.front().thisCollider, forA.front().otherCollider};
-    const bool isTrigger[2] = {p.a->kind == PhysicsBody::Kind::Trigger, p.b->kind == PhysicsBody::Kind::Trigger};
+    const bool isTrigger[2] = {p.a->kind == PhysicsBody::Kind::Trigger,
+                               p.b->kind == PhysicsBody::Kind::Trigger};
 
     auto notify = [&](GameObject* o, auto&& call) {
         if (!o || o->destroying()) return;
@@ -1043,33 +1085,37 @@ void PhysicsScene::dispatch(const NewPair& p) {
 
 // --- queries ---
 
-bool PhysicsScene::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, std::uint32_t mask,
-                           bool triggers, RaycastHit& hit) {
+bool PhysicsScene::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                           std::uint32_t mask, bool triggers, RaycastHit& hit) {
     hit = RaycastHit{};
     const float length = direction.magnitude();
     if (!(length > 0) || !(maxDistance >= 0) || !std::isfinite(length)) return false;
     sync();
-    return queries_->Raycast(toBt(origin), toBt(direction / length), std::min(maxDistance, kMaxQueryDistance), mask,
-                             triggers, freshBounds(mask), hit);
+    return queries_->Raycast(toBt(origin), toBt(direction / length),
+                             std::min(maxDistance, kMaxQueryDistance), mask, triggers,
+                             freshBounds(mask), hit);
 }
 
-int PhysicsScene::overlapBox(const Vec3& center, const Vec3& half, const Quat& rotation, std::uint32_t mask,
-                             bool triggers, std::vector<Collider*>& out) {
+int PhysicsScene::overlapBox(const Vec3& center, const Vec3& half, const Quat& rotation,
+                             std::uint32_t mask, bool triggers, std::vector<Collider*>& out) {
     out.clear();
     const Vec3 h(std::abs(half.x), std::abs(half.y), std::abs(half.z));
     sync();
-    return queries_->OverlapBox(toBt(center, rotation.normalized()), toBt(h), mask, triggers, freshBounds(mask), out);
+    return queries_->OverlapBox(toBt(center, rotation.normalized()), toBt(h), mask, triggers,
+                                freshBounds(mask), out);
 }
 
-bool PhysicsScene::boxCast(const Vec3& center, const Vec3& half, const Quat& rotation, const Vec3& direction,
-                           float maxDistance, std::uint32_t mask, bool triggers, RaycastHit& hit) {
+bool PhysicsScene::boxCast(const Vec3& center, const Vec3& half, const Quat& rotation,
+                           const Vec3& direction, float maxDistance, std::uint32_t mask,
+                           bool triggers, RaycastHit& hit) {
     hit = RaycastHit{};
     const float length = direction.magnitude();
     if (!(length > 0) || !(maxDistance >= 0) || !std::isfinite(length)) return false;
     const Vec3 h(std::abs(half.x), std::abs(half.y), std::abs(half.z));
     sync();
     return queries_->BoxCast(toBt(center, rotation.normalized()), toBt(h), toBt(direction / length),
-                             std::min(maxDistance, kMaxQueryDistance), mask, triggers, freshBounds(mask), hit);
+                             std::min(maxDistance, kMaxQueryDistance), mask, triggers,
+                             freshBounds(mask), hit);
 }
 
 }  // namespace ew::detail

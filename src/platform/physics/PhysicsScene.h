@@ -4,11 +4,11 @@
 // the dynamics world, every body and collider record, the fixed step, contact
 // pairs and collision events. Components reach it through PhysicsWorld::scene().
 
+#include <btBulletDynamicsCommon.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/Collision.h"
 #include "platform/physics/ContactPairTable.h"
@@ -55,10 +55,10 @@ public:
     void step(float dt);
 
     // --- queries (they sync first) ---
-    bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, std::uint32_t mask, bool triggers,
-                 RaycastHit& hit);
-    int overlapBox(const Vec3& center, const Vec3& half, const Quat& rotation, std::uint32_t mask, bool triggers,
-                   std::vector<Collider*>& out);
+    bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, std::uint32_t mask,
+                 bool triggers, RaycastHit& hit);
+    int overlapBox(const Vec3& center, const Vec3& half, const Quat& rotation, std::uint32_t mask,
+                   bool triggers, std::vector<Collider*>& out);
     bool boxCast(const Vec3& center, const Vec3& half, const Quat& rotation, const Vec3& direction,
                  float maxDistance, std::uint32_t mask, bool triggers, RaycastHit& hit);
 
@@ -146,7 +146,8 @@ private:
     std::vector<PhysicsBody*> moves_;
     std::vector<Transform*> seen_;  // transforms whose change the sync has taken in
     std::uint32_t nextId_ = 1;
-    std::uint64_t syncedMoves_ = ~std::uint64_t{0};  // Transform::changeCount() when poses were last synced
+    std::uint64_t syncedMoves_ =
+        ~std::uint64_t{0};  // Transform::changeCount() when poses were last synced
 
     ContactPairTable pairs_;
     std::vector<std::uint64_t> changedPairs_;

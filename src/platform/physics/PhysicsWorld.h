@@ -57,19 +57,20 @@ public:
     // --- queries ---
     /// The nearest collider along the ray within `maxDistance`. `direction` need
     /// not be unit length (a zero direction hits nothing).
-    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, std::uint32_t layerMask,
-                 RaycastHit& hit, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                 std::uint32_t layerMask, RaycastHit& hit,
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// Every collider overlapping the box (centre, half extents, rotation), in
     /// the order the colliders were created, oldest first; each collider of a
     /// compound body is listed on its own. Clears `results` first; returns the
     /// count. The pointers are valid until the end of the frame.
-    int OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, std::uint32_t layerMask,
-                   std::vector<Collider*>& results,
+    int OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                   std::uint32_t layerMask, std::vector<Collider*>& results,
                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// Sweep the box from `center` along `direction` up to `maxDistance`; the
     /// nearest collider it touches.
-    bool BoxCast(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, const Vec3& direction,
-                 float maxDistance, std::uint32_t layerMask, RaycastHit& hit,
+    bool BoxCast(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                 const Vec3& direction, float maxDistance, std::uint32_t layerMask, RaycastHit& hit,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     // --- layers ---

@@ -6,7 +6,9 @@
 
 namespace ew {
 
-Collider* RaycastHit::collider() const { return colliderRef.get(); }
+Collider* RaycastHit::collider() const {
+    return colliderRef.get();
+}
 
 GameObject* RaycastHit::gameObject() const {
     Collider* c = collider();

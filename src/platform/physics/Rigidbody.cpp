@@ -42,7 +42,8 @@ struct FieldType<RigidbodyConstraints> {
         v = RigidbodyConstraints::None;
         for (std::size_t i = 0; i < j.size(); ++i) {
             LoadContext::Scope item(ctx, i);
-            if (!j[i].is_string()) ctx.fail("expected a constraint name, got " + describeJson(j[i]));
+            if (!j[i].is_string())
+                ctx.fail("expected a constraint name, got " + describeJson(j[i]));
             const auto& text = j[i].get_ref<const std::string&>();
             bool found = false;
             std::vector<std::string> all;
@@ -55,7 +56,8 @@ struct FieldType<RigidbodyConstraints> {
             }
             if (!found) {
                 std::string hint = closestName(text, all);
-                ctx.fail("unknown constraint \"" + text + "\"" + (hint.empty() ? "" : " (did you mean \"" + hint + "\"?)"));
+                ctx.fail("unknown constraint \"" + text + "\"" +
+                         (hint.empty() ? "" : " (did you mean \"" + hint + "\"?)"));
             }
         }
     }
@@ -66,7 +68,9 @@ struct FieldType<RigidbodyConstraints> {
         }
         return out;
     }
-    static void copy(const RigidbodyConstraints& from, RigidbodyConstraints& to, CloneContext&) { to = from; }
+    static void copy(const RigidbodyConstraints& from, RigidbodyConstraints& to, CloneContext&) {
+        to = from;
+    }
 };
 
 EW_REGISTER_COMPONENT(Rigidbody)
@@ -85,7 +89,9 @@ Vec3 angularMask(RigidbodyConstraints c) {
             Has(c, C::FreezeRotationZ) ? 0.0f : 1.0f};
 }
 
-float safeMass(float m) { return std::max(m, 1e-7f); }
+float safeMass(float m) {
+    return std::max(m, 1e-7f);
+}
 
 }  // namespace
 
@@ -103,7 +109,7 @@ void Rigidbody::OnDisable() {
 }
 
 Vec3 Rigidbody::velocity() const {
-    return body_ ? detail::fromBt(body_->object->getLinearVelocity()) : velocity_;
+    return body_ ? detail::fromBt(body_->object.getLinearVelocity()) : velocity_;
 }
 
 void Rigidbody::setVelocity(const Vec3& v) {
@@ -112,12 +118,12 @@ void Rigidbody::setVelocity(const Vec3& v) {
         velocity_ = masked;
         return;
     }
-    body_->object->setLinearVelocity(detail::toBt(masked));
-    if (masked.sqrMagnitude() > 0) body_->object->activate(true);
+    body_->object.setLinearVelocity(detail::toBt(masked));
+    if (masked.sqrMagnitude() > 0) body_->object.activate(true);
 }
 
 Vec3 Rigidbody::angularVelocity() const {
-    return body_ ? detail::fromBt(body_->object->getAngularVelocity()) : angularVelocity_;
+    return body_ ? detail::fromBt(body_->object.getAngularVelocity()) : angularVelocity_;
 }
 
 void Rigidbody::setAngularVelocity(const Vec3& w) {
@@ -126,8 +132,8 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
         angularVelocity_ = masked;
         return;
     }
-    body_->object->setAngularVelocity(detail::toBt(masked));
-    if (masked.sqrMagnitude() > 0) body_->object->activate(true);
+    body_->object.setAngularVelocity(detail::toBt(masked));
+    if (masked.sqrMagnitude() > 0) body_->object.activate(true);
 }
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
@@ -140,8 +146,8 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
                 pendingForce_ += f;
                 return;
             }
-            body_->object->applyCentralForce(detail::toBt(f));
-            body_->object->activate();
+            body_->object.applyCentralForce(detail::toBt(f));
+            body_->object.activate();
             return;
         }
         case ForceMode::Impulse:
@@ -157,10 +163,11 @@ void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
     if (isKinematic) return;
     if (!body_) {
         // Without a body there is no inertia yet: treat the torque as a change of spin.
-        if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange) angularVelocity_ += torque;
+        if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange)
+            angularVelocity_ += torque;
         return;
     }
-    btRigidBody& o = *body_->object;
+    btRigidBody& o = body_->object;
     switch (mode) {
         case ForceMode::Force:
             o.applyTorque(detail::toBt(torque));
@@ -200,10 +207,18 @@ void Rigidbody::MoveRotation(const Quat& q) {
     physics_->scene().queueMove(*body_);
 }
 
-Vec3 Rigidbody::position() const { return transform().position(); }
-Quat Rigidbody::rotation() const { return transform().rotation(); }
-void Rigidbody::setPosition(const Vec3& p) { transform().setPosition(p); }
-void Rigidbody::setRotation(const Quat& q) { transform().setRotation(q); }
+Vec3 Rigidbody::position() const {
+    return transform().position();
+}
+Quat Rigidbody::rotation() const {
+    return transform().rotation();
+}
+void Rigidbody::setPosition(const Vec3& p) {
+    transform().setPosition(p);
+}
+void Rigidbody::setRotation(const Quat& q) {
+    transform().setRotation(q);
+}
 
 Vec3 Rigidbody::centerOfMass() const {
     if (centerOfMassSet_ || !body_) return centerOfMass_;
@@ -225,21 +240,23 @@ void Rigidbody::ResetCenterOfMass() {
     if (body_) physics_->scene().massChanged(*body_);
 }
 
-Vec3 Rigidbody::worldCenterOfMass() const { return transform().TransformPoint(centerOfMass()); }
+Vec3 Rigidbody::worldCenterOfMass() const {
+    return transform().TransformPoint(centerOfMass());
+}
 
 bool Rigidbody::IsSleeping() const {
-    return body_ && body_->inWorld && body_->object->getActivationState() == ISLAND_SLEEPING;
+    return body_ && body_->inWorld && body_->object.getActivationState() == ISLAND_SLEEPING;
 }
 
 void Rigidbody::WakeUp() {
-    if (body_ && body_->kind == detail::PhysicsBody::Kind::Dynamic) body_->object->activate(true);
+    if (body_ && body_->kind == detail::PhysicsBody::Kind::Dynamic) body_->object.activate(true);
 }
 
 void Rigidbody::Sleep() {
     if (!body_ || body_->kind != detail::PhysicsBody::Kind::Dynamic) return;
-    body_->object->setLinearVelocity(btVector3(0, 0, 0));
-    body_->object->setAngularVelocity(btVector3(0, 0, 0));
-    body_->object->setActivationState(ISLAND_SLEEPING);
+    body_->object.setLinearVelocity(btVector3(0, 0, 0));
+    body_->object.setAngularVelocity(btVector3(0, 0, 0));
+    body_->object.setActivationState(ISLAND_SLEEPING);
 }
 
 }  // namespace ew

@@ -39,10 +39,12 @@ enum class RigidbodyConstraints : std::uint32_t {
     FreezeAll = FreezePosition | FreezeRotation,
 };
 constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
-    return static_cast<RigidbodyConstraints>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
+    return static_cast<RigidbodyConstraints>(static_cast<std::uint32_t>(a) |
+                                             static_cast<std::uint32_t>(b));
 }
 constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstraints b) {
-    return static_cast<RigidbodyConstraints>(static_cast<std::uint32_t>(a) & static_cast<std::uint32_t>(b));
+    return static_cast<RigidbodyConstraints>(static_cast<std::uint32_t>(a) &
+                                             static_cast<std::uint32_t>(b));
 }
 constexpr bool Has(RigidbodyConstraints set, RigidbodyConstraints flags) {
     return (static_cast<std::uint32_t>(set) & static_cast<std::uint32_t>(flags)) ==
@@ -135,7 +137,7 @@ private:
     // Kept for a body that does not exist yet (not enabled, or built at the next sync).
     Vec3 velocity_;
     Vec3 angularVelocity_;
-    Vec3 pendingForce_;     // mass-scaled force for the next step
+    Vec3 pendingForce_;  // mass-scaled force for the next step
     Vec3 pendingTorque_;
     Vec3 centerOfMass_;
     bool centerOfMassSet_ = false;

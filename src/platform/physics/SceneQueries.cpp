@@ -16,7 +16,8 @@ PhysicsBody* bodyOf(const btBroadphaseProxy* proxy) {
     return object ? static_cast<PhysicsBody*>(object->getUserPointer()) : nullptr;
 }
 
-bool wanted(const PhysicsBody& body, const ColliderRecord& r, std::uint32_t mask, bool hitTriggers) {
+bool wanted(const PhysicsBody& body, const ColliderRecord& r, std::uint32_t mask,
+            bool hitTriggers) {
     if (!r.collider) return false;
     if (body.kind == PhysicsBody::Kind::Trigger && !hitTriggers) return false;
     return (mask >> r.collider->gameObject().layer()) & 1u;
@@ -25,7 +26,7 @@ bool wanted(const PhysicsBody& body, const ColliderRecord& r, std::uint32_t mask
 // Calls f(record, shape, world transform of the shape) for each collider of the body.
 template <class F>
 void forEachShape(const PhysicsBody& body, F&& f) {
-    const btCollisionObject& object = *body.object;
+    const btCollisionObject& object = body.object;
     const btTransform& world = object.getWorldTransform();
     const btCollisionShape* shape = object.getCollisionShape();
     if (body.compound && shape == body.compound.get()) {
@@ -60,11 +61,13 @@ struct RayCandidates : Candidates {
     void visit(PhysicsBody& b) override {
         PhysicsBody* body = &b;
         if (!body->inWorld) return;
-        forEachShape(*body, [&](const ColliderRecord& r, const btCollisionShape& shape, const btTransform& xf) {
+        forEachShape(*body, [&](const ColliderRecord& r, const btCollisionShape& shape,
+                                const btTransform& xf) {
             if (!wanted(*body, r, mask, triggers)) return;
             btScalar t;
             btVector3 n;
-            if (ShapeTests::Ray(shape, xf, *body->object, from, dir, best, t, n) && (t < best || !hit)) {
+            if (ShapeTests::Ray(shape, xf, body->object, from, dir, best, t, n) &&
+                (t < best || !hit)) {
                 best = t;
                 normal = n;
                 hit = r.collider;
@@ -83,7 +86,8 @@ struct BoxCandidates : Candidates {
     void visit(PhysicsBody& b) override {
         PhysicsBody* body = &b;
         if (!body->inWorld) return;
-        forEachShape(*body, [&](const ColliderRecord& r, const btCollisionShape& shape, const btTransform& xf) {
+        forEachShape(*body, [&](const ColliderRecord& r, const btCollisionShape& shape,
+                                const btTransform& xf) {
             if (wanted(*body, r, mask, triggers) && ShapeTests::OverlapBox(shape, xf, box, half)) {
                 out->push_back(r.collider);
             }
@@ -93,11 +97,13 @@ struct BoxCandidates : Candidates {
 
 struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
     btVector3 normal{0, 0, 0}, point{0, 0, 0};
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                             bool normalInWorldSpace) override {
         if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         point = r.m_hitPointLocal;
         return m_closestHitFraction;
     }
@@ -116,13 +122,14 @@ struct SweepCandidates : Candidates {
     void visit(PhysicsBody& b) override {
         PhysicsBody* body = &b;
         if (!body->inWorld) return;
-        forEachShape(*body, [&](const ColliderRecord& r, const btCollisionShape& shape, const btTransform& xf) {
+        forEachShape(*body, [&](const ColliderRecord& r, const btCollisionShape& shape,
+                                const btTransform& xf) {
             if (!wanted(*body, r, mask, triggers)) return;
             // What the box overlaps where it starts is not a hit.
             if (ShapeTests::OverlapBox(shape, xf, from, half)) return;
             ClosestSweep cb;
             cb.m_closestHitFraction = bestFraction;
-            btCollisionWorld::objectQuerySingle(cast, from, to, body->object.get(), &shape, xf, cb, 0);
+            btCollisionWorld::objectQuerySingle(cast, from, to, &body->object, &shape, xf, cb, 0);
             if (cb.m_closestHitFraction < bestFraction) {
                 bestFraction = cb.m_closestHitFraction;
                 normal = cb.normal;
@@ -146,19 +153,21 @@ void prepareRay(btBroadphaseRayCallback& cb, const btVector3& dir, btScalar leng
 }  // namespace
 
 template <class Visitor>
-void SceneQueries::rayCandidates(const btVector3& from, const btVector3& to, Visitor& v, const btVector3& aabbMin,
-                                 const btVector3& aabbMax, bool staticsOnly) {
+void SceneQueries::rayCandidates(const btVector3& from, const btVector3& to, Visitor& v,
+                                 const btVector3& aabbMin, const btVector3& aabbMax,
+                                 bool staticsOnly) {
     if (!staticsOnly) {
         broadphase_.rayTest(from, to, v, aabbMin, aabbMax);
         return;
     }
     if (!statics_.m_root) return;
-    statics_.rayTestInternal(statics_.m_root, from, to, v.m_rayDirectionInverse, v.m_signs, v.m_lambda_max,
-                             aabbMin, aabbMax, stack_, v);
+    statics_.rayTestInternal(statics_.m_root, from, to, v.m_rayDirectionInverse, v.m_signs,
+                             v.m_lambda_max, aabbMin, aabbMax, stack_, v);
 }
 
 bool SceneQueries::Raycast(const btVector3& from, const btVector3& dir, btScalar maxDistance,
-                           std::uint32_t layerMask, bool hitTriggers, bool staticsOnly, RaycastHit& hit) {
+                           std::uint32_t layerMask, bool hitTriggers, bool staticsOnly,
+                           RaycastHit& hit) {
     RayCandidates cb;
     cb.from = from;
     cb.dir = dir;
@@ -166,7 +175,8 @@ bool SceneQueries::Raycast(const btVector3& from, const btVector3& dir, btScalar
     cb.mask = layerMask;
     cb.triggers = hitTriggers;
     prepareRay(cb, dir, maxDistance);
-    rayCandidates(from, from + dir * maxDistance, cb, btVector3(0, 0, 0), btVector3(0, 0, 0), staticsOnly);
+    rayCandidates(from, from + dir * maxDistance, cb, btVector3(0, 0, 0), btVector3(0, 0, 0),
+                  staticsOnly);
     if (!cb.hit) return false;
     hit.distance = static_cast<float>(cb.best);
     hit.point = fromBt(from + dir * cb.best);
@@ -188,18 +198,20 @@ int SceneQueries::OverlapBox(const btTransform& box, const btVector3& half, std:
     const btMatrix3x3 absBasis = box.getBasis().absolute();
     const btVector3 extent(absBasis[0].dot(half), absBasis[1].dot(half), absBasis[2].dot(half));
     if (staticsOnly) {
-        statics_.collideTV(statics_.m_root, btDbvtVolume::FromMM(box.getOrigin() - extent, box.getOrigin() + extent),
+        statics_.collideTV(statics_.m_root,
+                           btDbvtVolume::FromMM(box.getOrigin() - extent, box.getOrigin() + extent),
                            cb);
     } else {
         broadphase_.aabbTest(box.getOrigin() - extent, box.getOrigin() + extent, cb);
     }
-    std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
+    std::sort(out.begin(), out.end(),
+              [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
     return static_cast<int>(out.size());
 }
 
 bool SceneQueries::BoxCast(const btTransform& box, const btVector3& half, const btVector3& dir,
-                           btScalar maxDistance, std::uint32_t layerMask, bool hitTriggers, bool staticsOnly,
-                           RaycastHit& hit) {
+                           btScalar maxDistance, std::uint32_t layerMask, bool hitTriggers,
+                           bool staticsOnly, RaycastHit& hit) {
     btBoxShape cast(half);
     cast.setMargin(std::min({half.x(), half.y(), half.z(), btScalar(0.04)}) * btScalar(0.5));
     SweepCandidates cb;
@@ -223,4 +235,3 @@ bool SceneQueries::BoxCast(const btTransform& box, const btVector3& half, const 
 }
 
 }  // namespace ew::detail
-

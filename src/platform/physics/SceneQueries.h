@@ -5,11 +5,11 @@
 // each collider of a candidate is then tested on its own, so every collider
 // of a compound keeps its identity.
 
-#include <cstdint>
-#include <vector>
-
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletCollisionCommon.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace ew {
 class Collider;
@@ -28,19 +28,20 @@ public:
     /// layers, so only the static bodies need searching.
 
     /// `dir` is unit length; `maxDistance` finite.
-    bool Raycast(const btVector3& from, const btVector3& dir, btScalar maxDistance, std::uint32_t layerMask,
-                 bool hitTriggers, bool staticsOnly, RaycastHit& hit);
-    /// Appends to `out` (cleared first), sorted by collider creation order.
-    int OverlapBox(const btTransform& box, const btVector3& half, std::uint32_t layerMask, bool hitTriggers,
-                   bool staticsOnly, std::vector<Collider*>& out);
-    /// `dir` is unit length; `maxDistance` finite.
-    bool BoxCast(const btTransform& box, const btVector3& half, const btVector3& dir, btScalar maxDistance,
+    bool Raycast(const btVector3& from, const btVector3& dir, btScalar maxDistance,
                  std::uint32_t layerMask, bool hitTriggers, bool staticsOnly, RaycastHit& hit);
+    /// Appends to `out` (cleared first), sorted by collider creation order.
+    int OverlapBox(const btTransform& box, const btVector3& half, std::uint32_t layerMask,
+                   bool hitTriggers, bool staticsOnly, std::vector<Collider*>& out);
+    /// `dir` is unit length; `maxDistance` finite.
+    bool BoxCast(const btTransform& box, const btVector3& half, const btVector3& dir,
+                 btScalar maxDistance, std::uint32_t layerMask, bool hitTriggers, bool staticsOnly,
+                 RaycastHit& hit);
 
 private:
     template <class Visitor>
-    void rayCandidates(const btVector3& from, const btVector3& to, Visitor& v, const btVector3& aabbMin,
-                       const btVector3& aabbMax, bool staticsOnly);
+    void rayCandidates(const btVector3& from, const btVector3& to, Visitor& v,
+                       const btVector3& aabbMin, const btVector3& aabbMax, bool staticsOnly);
 
     btBroadphaseInterface& broadphase_;
     const btDbvt& statics_;

@@ -2,15 +2,16 @@
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletCollisionCommon.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "platform/core/Heightmap.h"
 #include "platform/core/Log.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/TerrainShape.h"
-#include "platform/core/Heightmap.h"
 #include "platform/physics/TriangleMesh.h"
 
 namespace ew::detail {
@@ -20,7 +21,9 @@ constexpr float kPi = 3.14159265358979f;
 constexpr btScalar kBoxMargin = btScalar(0.04);
 constexpr btScalar kHullMargin = btScalar(0.01);
 
-Vec3 absScale(const Vec3& s) { return {std::abs(s.x), std::abs(s.y), std::abs(s.z)}; }
+Vec3 absScale(const Vec3& s) {
+    return {std::abs(s.x), std::abs(s.y), std::abs(s.z)};
+}
 
 bool meshUsable(const TriangleMesh* mesh, const std::string& who) {
     if (!mesh || mesh->vertices.empty()) {
@@ -33,8 +36,8 @@ bool meshUsable(const TriangleMesh* mesh, const std::string& who) {
     }
     for (std::uint32_t i : mesh->indices) {
         if (i >= mesh->vertices.size()) {
-            log::warning("mesh collider of \"" + who + "\": index " + std::to_string(i) + " is past the " +
-                         std::to_string(mesh->vertices.size()) + " vertices");
+            log::warning("mesh collider of \"" + who + "\": index " + std::to_string(i) +
+                         " is past the " + std::to_string(mesh->vertices.size()) + " vertices");
             return false;
         }
     }
@@ -62,11 +65,13 @@ void buildHull(ColliderRecord& r, const TriangleMesh& mesh, const Vec3& s) {
 
 bool ShapeBuilder::Same(const ColliderShape& a, const ColliderShape& b) {
     return a.kind == b.kind && a.center == b.center && a.size == b.size && a.radius == b.radius &&
-           a.height == b.height && a.axis == b.axis && a.mesh == b.mesh && a.heightmap == b.heightmap;
+           a.height == b.height && a.axis == b.axis && a.mesh == b.mesh &&
+           a.heightmap == b.heightmap;
 }
 
-void ShapeBuilder::Build(ColliderRecord& r, const ColliderShape& shape, std::shared_ptr<const void> keepAlive,
-                         const Vec3& scale, bool forDynamicBody, const std::string& who) {
+void ShapeBuilder::Build(ColliderRecord& r, const ColliderShape& shape,
+                         std::shared_ptr<const void> keepAlive, const Vec3& scale,
+                         bool forDynamicBody, const std::string& who) {
     r.shape.reset();
     r.meshInterface.reset();
     r.keepAlive = keepAlive;
@@ -81,7 +86,8 @@ void ShapeBuilder::Build(ColliderRecord& r, const ColliderShape& shape, std::sha
             const Vec3 half = absScale(Vec3::Scale(shape.size, s)) * 0.5f;
             auto box = std::make_unique<btBoxShape>(toBt(half));
             const float smallest = std::min({half.x, half.y, half.z});
-            if (smallest < 2 * kBoxMargin) box->setMargin(std::max(btScalar(smallest) / 2, btScalar(1e-4)));
+            if (smallest < 2 * kBoxMargin)
+                box->setMargin(std::max(btScalar(smallest) / 2, btScalar(1e-4)));
             r.shape = std::move(box);
             r.offset.setOrigin(toBt(Vec3::Scale(shape.center, scale)));
             r.volume = 8 * half.x * half.y * half.z;
@@ -117,19 +123,22 @@ void ShapeBuilder::Build(ColliderRecord& r, const ColliderShape& shape, std::sha
             const bool hull = shape.kind == ColliderShape::Kind::ConvexMesh || forDynamicBody;
             if (hull) {
                 if (shape.kind == ColliderShape::Kind::TriangleMesh) {
-                    log::warning("mesh collider of \"" + who +
-                                 "\" is on a dynamic body: it collides as its convex hull (set convex)");
+                    log::warning(
+                        "mesh collider of \"" + who +
+                        "\" is on a dynamic body: it collides as its convex hull (set convex)");
                 }
                 buildHull(r, *shape.mesh, s);
                 return;
             }
             if (shape.mesh->indices.empty()) {
-                log::warning("mesh collider of \"" + who + "\" has no triangles: it collides with nothing");
+                log::warning("mesh collider of \"" + who +
+                             "\" has no triangles: it collides with nothing");
                 return;
             }
             btIndexedMesh part;
             part.m_numTriangles = static_cast<int>(shape.mesh->indices.size() / 3);
-            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(shape.mesh->indices.data());
+            part.m_triangleIndexBase =
+                reinterpret_cast<const unsigned char*>(shape.mesh->indices.data());
             part.m_triangleIndexStride = 3 * sizeof(std::uint32_t);
             part.m_numVertices = static_cast<int>(shape.mesh->vertices.size());
             part.m_vertexBase = reinterpret_cast<const unsigned char*>(shape.mesh->vertices.data());
@@ -150,24 +159,28 @@ void ShapeBuilder::Build(ColliderRecord& r, const ColliderShape& shape, std::sha
         }
         case ColliderShape::Kind::Terrain: {
             const Heightmap* map = shape.heightmap;
-            const bool usable = map && map->resolution >= 2 && map->size > 0 && std::isfinite(map->size) &&
-                                map->heights.size() == static_cast<std::size_t>(map->resolution) *
-                                                           static_cast<std::size_t>(map->resolution) &&
-                                std::all_of(map->heights.begin(), map->heights.end(),
-                                            [](float h) { return std::isfinite(h); });
+            const bool usable =
+                map && map->resolution >= 2 && map->size > 0 && std::isfinite(map->size) &&
+                map->heights.size() == static_cast<std::size_t>(map->resolution) *
+                                           static_cast<std::size_t>(map->resolution) &&
+                std::all_of(map->heights.begin(), map->heights.end(),
+                            [](float h) { return std::isfinite(h); });
             if (!usable) {
                 log::warning("terrain collider of \"" + who +
-                             "\" has no usable heightmap (at least 2 × 2 finite heights, resolution² of them, "
+                             "\" has no usable heightmap (at least 2 × 2 finite heights, "
+                             "resolution² of them, "
                              "a positive size): it collides with nothing");
                 return;
             }
             const float lo = map->minHeight(), hi = map->maxHeight();
-            auto field = std::make_unique<TerrainShape>(map->resolution, map->resolution, map->heights.data(), lo, hi);
+            auto field = std::make_unique<TerrainShape>(map->resolution, map->resolution,
+                                                        map->heights.data(), lo, hi);
             const float step = map->spacing();
             field->setLocalScaling(btVector3(step * s.x, s.y, step * s.z));
             field->buildAccelerator();
             // Bullet centres the field on its bounds; our grid starts at the object's origin.
-            r.offset.setOrigin(btVector3(map->size * 0.5f * s.x, (lo + hi) * 0.5f * s.y, map->size * 0.5f * s.z));
+            r.offset.setOrigin(
+                btVector3(map->size * 0.5f * s.x, (lo + hi) * 0.5f * s.y, map->size * 0.5f * s.z));
             r.shape = std::move(field);
             return;
         }

@@ -5,6 +5,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +17,8 @@ namespace {
 constexpr btScalar kParallel = btScalar(1e-12);
 
 // Entry of a ray into a sphere; false if it misses or starts inside.
-bool raySphere(const btVector3& from, const btVector3& dir, const btVector3& c, btScalar r, btScalar& t) {
+bool raySphere(const btVector3& from, const btVector3& dir, const btVector3& c, btScalar r,
+               btScalar& t) {
     const btVector3 m = from - c;
     const btScalar b = m.dot(dir);
     const btScalar cc = m.length2() - r * r;
@@ -30,8 +32,8 @@ bool raySphere(const btVector3& from, const btVector3& dir, const btVector3& c, 
 }
 
 // Entry into the side of a finite cylinder p0→p1 (radius r), origin outside it.
-bool rayCylinderSide(const btVector3& from, const btVector3& dir, const btVector3& p0, const btVector3& p1,
-                     btScalar r, btScalar& t, btVector3& normal) {
+bool rayCylinderSide(const btVector3& from, const btVector3& dir, const btVector3& p0,
+                     const btVector3& p1, btScalar r, btScalar& t, btVector3& normal) {
     const btVector3 axis = p1 - p0;
     const btScalar len2 = axis.length2();
     if (len2 < kParallel) return false;
@@ -61,9 +63,10 @@ btScalar pointSegmentDistanceSq(const btVector3& p, const btVector3& a, const bt
     return (p - (a + ab * s)).length2();
 }
 
-bool rayBox(const btVector3& fromL, const btVector3& dirL, const btVector3& half, btScalar maxT, btScalar& t,
-            btVector3& normalL) {
-    if (std::abs(fromL.x()) <= half.x() && std::abs(fromL.y()) <= half.y() && std::abs(fromL.z()) <= half.z()) {
+bool rayBox(const btVector3& fromL, const btVector3& dirL, const btVector3& half, btScalar maxT,
+            btScalar& t, btVector3& normalL) {
+    if (std::abs(fromL.x()) <= half.x() && std::abs(fromL.y()) <= half.y() &&
+        std::abs(fromL.z()) <= half.z()) {
         return false;  // starts inside
     }
     btScalar tNear = 0, tFar = maxT;
@@ -99,7 +102,8 @@ bool rayBox(const btVector3& fromL, const btVector3& dirL, const btVector3& half
 struct ClosestRay : btCollisionWorld::RayResultCallback {
     btVector3 normal{0, 0, 0};
     btTransform basis;
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
         if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
@@ -118,7 +122,8 @@ struct TriangleOverlap : btTriangleCallback {
     }
 };
 
-bool gjkOverlap(const btConvexShape& a, const btTransform& xa, const btConvexShape& b, const btTransform& xb) {
+bool gjkOverlap(const btConvexShape& a, const btTransform& xa, const btConvexShape& b,
+                const btTransform& xb) {
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver epa;
     btGjkPairDetector gjk(&a, &b, &simplex, &epa);
@@ -131,8 +136,8 @@ bool gjkOverlap(const btConvexShape& a, const btTransform& xa, const btConvexSha
 }
 
 // Closest points of segments p1→q1 and p2→q2.
-btScalar segmentSegmentDistanceSq(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2,
-                                  btVector3& c1, btVector3& c2) {
+btScalar segmentSegmentDistanceSq(const btVector3& p1, const btVector3& q1, const btVector3& p2,
+                                  const btVector3& q2, btVector3& c1, btVector3& c2) {
     const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
     const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
     const btScalar eps = btScalar(1e-12);
@@ -169,7 +174,8 @@ btScalar segmentSegmentDistanceSq(const btVector3& p1, const btVector3& q1, cons
 
 }  // namespace
 
-btVector3 ShapeTests::ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c) {
+btVector3 ShapeTests::ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b,
+                                        const btVector3& c) {
     // By the region of the triangle's plane p projects into: a vertex, an edge or the face.
     const btVector3 ab = b - a, ac = c - a, ap = p - a;
     const btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
@@ -185,13 +191,15 @@ btVector3 ShapeTests::ClosestOnTriangle(const btVector3& p, const btVector3& a, 
     const btScalar vb = d5 * d2 - d1 * d6;
     if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
     const btScalar va = d3 * d6 - d5 * d4;
-    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
     const btScalar denom = 1 / (va + vb + vc);
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
 
-btScalar ShapeTests::SegmentTriangleDistanceSq(const btVector3& p, const btVector3& q, const btVector3& a,
-                                               const btVector3& b, const btVector3& c, btVector3& onSegment,
+btScalar ShapeTests::SegmentTriangleDistanceSq(const btVector3& p, const btVector3& q,
+                                               const btVector3& a, const btVector3& b,
+                                               const btVector3& c, btVector3& onSegment,
                                                btVector3& onTriangle) {
     // The whole triangle behind the plane through one end, across the segment: that end
     // is nearest (every other point of the segment is farther from every point of the
@@ -199,7 +207,8 @@ btScalar ShapeTests::SegmentTriangleDistanceSq(const btVector3& p, const btVecto
     const btVector3 u = q - p;
     for (const btVector3* end : {&p, &q}) {
         const btScalar side = end == &p ? 1 : -1;
-        if (side * (a - *end).dot(u) <= 0 && side * (b - *end).dot(u) <= 0 && side * (c - *end).dot(u) <= 0) {
+        if (side * (a - *end).dot(u) <= 0 && side * (b - *end).dot(u) <= 0 &&
+            side * (c - *end).dot(u) <= 0) {
             onSegment = *end;
             onTriangle = ClosestOnTriangle(*end, a, b, c);
             return (onSegment - onTriangle).length2();
@@ -219,7 +228,8 @@ btScalar ShapeTests::SegmentTriangleDistanceSq(const btVector3& p, const btVecto
                 return 0;
             }
         } else {
-            // Wholly on one side: the end nearer the plane, if it lies over the face, is the answer.
+            // Wholly on one side: the end nearer the plane, if it lies over the face, is the
+            // answer.
             const btVector3& e = std::abs(dp) < std::abs(dq) ? p : q;
             const btVector3 on = ClosestOnTriangle(e, a, b, c);
             const btScalar plane = std::min(std::abs(dp), std::abs(dq));
@@ -253,8 +263,8 @@ btScalar ShapeTests::SegmentTriangleDistanceSq(const btVector3& p, const btVecto
     return best;
 }
 
-void ShapeTests::CapsuleSegment(const btCapsuleShape& capsule, const btTransform& xf, btVector3& a, btVector3& b,
-                                btScalar& radius) {
+void ShapeTests::CapsuleSegment(const btCapsuleShape& capsule, const btTransform& xf, btVector3& a,
+                                btVector3& b, btScalar& radius) {
     btVector3 axis(0, 0, 0);
     axis[capsule.getUpAxis()] = capsule.getHalfHeight();
     a = xf * (-axis);
@@ -262,8 +272,9 @@ void ShapeTests::CapsuleSegment(const btCapsuleShape& capsule, const btTransform
     radius = capsule.getRadius();
 }
 
-bool ShapeTests::Ray(const btCollisionShape& shape, const btTransform& xf, const btCollisionObject& object,
-                     const btVector3& from, const btVector3& dir, btScalar maxT, btScalar& t, btVector3& normal) {
+bool ShapeTests::Ray(const btCollisionShape& shape, const btTransform& xf,
+                     const btCollisionObject& object, const btVector3& from, const btVector3& dir,
+                     btScalar maxT, btScalar& t, btVector3& normal) {
     switch (shape.getShapeType()) {
         case SPHERE_SHAPE_PROXYTYPE: {
             const auto& s = static_cast<const btSphereShape&>(shape);
@@ -310,9 +321,12 @@ bool ShapeTests::Ray(const btCollisionShape& shape, const btTransform& xf, const
         case TERRAIN_SHAPE_PROXYTYPE: {
             // Straight down onto a terrain (a ground probe): one cell to look at.
             const btVector3 dirL = dir * xf.getBasis();
-            if (dirL.y() < btScalar(-0.999999) && std::abs(dirL.x()) < btScalar(1e-6) && std::abs(dirL.z()) < btScalar(1e-6)) {
+            if (dirL.y() < btScalar(-0.999999) && std::abs(dirL.x()) < btScalar(1e-6) &&
+                std::abs(dirL.z()) < btScalar(1e-6)) {
                 btVector3 nL;
-                if (!static_cast<const TerrainShape&>(shape).RayDown(xf.invXform(from), maxT, t, nL)) return false;
+                if (!static_cast<const TerrainShape&>(shape).RayDown(xf.invXform(from), maxT, t,
+                                                                     nL))
+                    return false;
                 normal = xf.getBasis() * nL;
                 return true;
             }
@@ -327,7 +341,8 @@ bool ShapeTests::Ray(const btCollisionShape& shape, const btTransform& xf, const
             btTransform a = btTransform::getIdentity(), b = btTransform::getIdentity();
             a.setOrigin(from);
             b.setOrigin(to);
-            btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(&object), &shape, xf, cb);
+            btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(&object), &shape,
+                                            xf, cb);
             if (!cb.hasHit()) return false;
             t = cb.m_closestHitFraction * maxT;
             normal = cb.normal.safeNormalize();
@@ -336,8 +351,8 @@ bool ShapeTests::Ray(const btCollisionShape& shape, const btTransform& xf, const
     }
 }
 
-btScalar ShapeTests::SegmentBoxDistanceSq(const btVector3& p, const btVector3& q, const btVector3& half, btScalar& t,
-                                          btVector3& onBox) {
+btScalar ShapeTests::SegmentBoxDistanceSq(const btVector3& p, const btVector3& q,
+                                          const btVector3& half, btScalar& t, btVector3& onBox) {
     // The squared distance to the box is a convex, piecewise quadratic function
     // of t; its pieces change where a coordinate crosses a face plane. Minimise
     // each piece exactly.
@@ -391,7 +406,8 @@ btScalar ShapeTests::SegmentBoxDistanceSq(const btVector3& p, const btVector3& q
     return best;
 }
 
-bool ShapeTests::BoxBox(const btTransform& a, const btVector3& ha, const btTransform& b, const btVector3& hb) {
+bool ShapeTests::BoxBox(const btTransform& a, const btVector3& ha, const btTransform& b,
+                        const btVector3& hb) {
     // B's axes in A's frame, and B's centre in A's frame.
     const btMatrix3x3 R = a.getBasis().transposeTimes(b.getBasis());
     const btVector3 T = (b.getOrigin() - a.getOrigin()) * a.getBasis();
@@ -423,7 +439,8 @@ bool ShapeTests::BoxBox(const btTransform& a, const btVector3& ha, const btTrans
     return true;
 }
 
-bool ShapeTests::TriangleBox(const btVector3& v0, const btVector3& v1, const btVector3& v2, const btVector3& h) {
+bool ShapeTests::TriangleBox(const btVector3& v0, const btVector3& v1, const btVector3& v2,
+                             const btVector3& h) {
     // Box normals.
     for (int i = 0; i < 3; ++i) {
         const btScalar lo = std::min({v0[i], v1[i], v2[i]}), hi = std::max({v0[i], v1[i], v2[i]});
@@ -433,7 +450,8 @@ bool ShapeTests::TriangleBox(const btVector3& v0, const btVector3& v1, const btV
     const btVector3 e0 = v1 - v0, e1 = v2 - v1, e2 = v0 - v2;
     const btVector3 n = e0.cross(v2 - v0);
     {
-        const btScalar r = h.x() * std::abs(n.x()) + h.y() * std::abs(n.y()) + h.z() * std::abs(n.z());
+        const btScalar r =
+            h.x() * std::abs(n.x()) + h.y() * std::abs(n.y()) + h.z() * std::abs(n.z());
         if (std::abs(n.dot(v0)) > r) return false;
     }
     // Edge × box axis.
@@ -444,26 +462,29 @@ bool ShapeTests::TriangleBox(const btVector3& v0, const btVector3& v1, const btV
             const btVector3 a = axisI.cross(*e);
             if (a.length2() < btScalar(1e-12)) continue;
             const btScalar p0 = a.dot(v0), p1 = a.dot(v1), p2 = a.dot(v2);
-            const btScalar r = h.x() * std::abs(a.x()) + h.y() * std::abs(a.y()) + h.z() * std::abs(a.z());
+            const btScalar r =
+                h.x() * std::abs(a.x()) + h.y() * std::abs(a.y()) + h.z() * std::abs(a.z());
             if (std::min({p0, p1, p2}) > r || std::max({p0, p1, p2}) < -r) return false;
         }
     }
     return true;
 }
 
-bool ShapeTests::OverlapBox(const btCollisionShape& shape, const btTransform& xf, const btTransform& boxXf,
-                            const btVector3& half) {
+bool ShapeTests::OverlapBox(const btCollisionShape& shape, const btTransform& xf,
+                            const btTransform& boxXf, const btVector3& half) {
     const btTransform toBox = boxXf.inverseTimes(xf);  // shape frame → box frame
     switch (shape.getShapeType()) {
         case SPHERE_SHAPE_PROXYTYPE: {
             const btScalar r = static_cast<const btSphereShape&>(shape).getRadius();
             const btVector3 c = toBox.getOrigin();
-            const btVector3 q(std::clamp(c.x(), -half.x(), half.x()), std::clamp(c.y(), -half.y(), half.y()),
+            const btVector3 q(std::clamp(c.x(), -half.x(), half.x()),
+                              std::clamp(c.y(), -half.y(), half.y()),
                               std::clamp(c.z(), -half.z(), half.z()));
             return (c - q).length2() <= r * r;
         }
         case BOX_SHAPE_PROXYTYPE:
-            return BoxBox(boxXf, half, xf, static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin());
+            return BoxBox(boxXf, half, xf,
+                          static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin());
         case CAPSULE_SHAPE_PROXYTYPE: {
             btVector3 p0, p1;
             btScalar r;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/physics/Collider.h"
 #include "platform/core/Heightmap.h"
+#include "platform/physics/Collider.h"
 
 namespace ew {
 

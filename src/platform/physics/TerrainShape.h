@@ -5,6 +5,7 @@
 // walk fetches every vertex through a virtual call).
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,10 +27,13 @@ public:
         const int j = std::min(static_cast<int>(gz), m_heightStickLength - 2);
         const btScalar u = gx - static_cast<btScalar>(i), v = gz - static_cast<btScalar>(j);
         const btScalar origin = m_localOrigin.y();
-        auto height = [&](int x, int z) { return (m_heightfieldDataFloat[z * m_heightStickWidth + x] - origin) * sy; };
-        const btScalar h00 = height(i, j), h10 = height(i + 1, j), h01 = height(i, j + 1), h11 = height(i + 1, j + 1);
+        auto height = [&](int x, int z) {
+            return (m_heightfieldDataFloat[z * m_heightStickWidth + x] - origin) * sy;
+        };
+        const btScalar h00 = height(i, j), h10 = height(i + 1, j), h01 = height(i, j + 1),
+                       h11 = height(i + 1, j + 1);
         btScalar h, dx, dz;  // height and its slopes per cell along x and z
-        if (u + v <= 1) {  // the triangle (x, z), (x, z + 1), (x + 1, z)
+        if (u + v <= 1) {    // the triangle (x, z), (x, z + 1), (x + 1, z)
             dx = h10 - h00;
             dz = h01 - h00;
             h = h00 + u * dx + v * dz;
@@ -50,7 +54,9 @@ public:
     void ForEachTriangle(const btVector3& lo, const btVector3& hi, F&& f) const {
         const btScalar sx = m_localScaling.x(), sy = m_localScaling.y(), sz = m_localScaling.z();
         const btScalar halfW = m_width / 2, halfL = m_length / 2;
-        auto cell = [](btScalar v, int last) { return std::clamp(static_cast<int>(std::floor(v)), 0, last); };
+        auto cell = [](btScalar v, int last) {
+            return std::clamp(static_cast<int>(std::floor(v)), 0, last);
+        };
         const int i0 = cell(lo.x() / sx + halfW, m_heightStickWidth - 2);
         const int i1 = cell(hi.x() / sx + halfW, m_heightStickWidth - 2);
         const int j0 = cell(lo.z() / sz + halfL, m_heightStickLength - 2);
@@ -67,10 +73,13 @@ public:
             for (int i = i0; i <= i1; ++i) {
                 const btScalar h00 = height(i, j), h10 = height(i + 1, j);
                 const btScalar h01 = height(i, j + 1), h11 = height(i + 1, j + 1);
-                if (std::min({h00, h10, h01, h11}) > hi.y() || std::max({h00, h10, h01, h11}) < lo.y()) continue;
+                if (std::min({h00, h10, h01, h11}) > hi.y() ||
+                    std::max({h00, h10, h01, h11}) < lo.y())
+                    continue;
                 const btScalar x0 = (static_cast<btScalar>(i) - halfW) * sx, x1 = x0 + sx;
                 const btScalar z0 = (static_cast<btScalar>(j) - halfL) * sz, z1 = z0 + sz;
-                const btVector3 v00(x0, h00, z0), v10(x1, h10, z0), v01(x0, h01, z1), v11(x1, h11, z1);
+                const btVector3 v00(x0, h00, z0), v10(x1, h10, z0), v01(x0, h01, z1),
+                    v11(x1, h11, z1);
                 f(v00, v01, v10);
                 f(v10, v01, v11);
             }

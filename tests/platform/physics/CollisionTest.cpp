@@ -88,7 +88,9 @@ struct IgnoreCase {
     std::size_t collisions;  // begin steps heard by the ball
 };
 
-void PrintTo(const IgnoreCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const IgnoreCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class IgnoreLayers : public PhysicsTest, public ::testing::WithParamInterface<IgnoreCase> {};
 
@@ -98,8 +100,12 @@ TEST_P(IgnoreLayers, TakeEffect) {
     Rigidbody* ball = dynamic<SphereCollider>("Ball", {0, 0.6f, 0}, "Player");
     auto* log = ball->gameObject().AddComponent<ContactLog>();
     run(20);  // resting on the floor, or already falling through it
-    if (GetParam().runtime == 1) physics().IgnoreLayerCollision(LayerMask::NameToLayer("Player"), LayerMask::NameToLayer("Ground"));
-    if (GetParam().runtime == 2) Physics::IgnoreLayerCollision(LayerMask::NameToLayer("Ground"), LayerMask::NameToLayer("Player"), false);
+    if (GetParam().runtime == 1)
+        physics().IgnoreLayerCollision(LayerMask::NameToLayer("Player"),
+                                       LayerMask::NameToLayer("Ground"));
+    if (GetParam().runtime == 2)
+        Physics::IgnoreLayerCollision(LayerMask::NameToLayer("Ground"),
+                                      LayerMask::NameToLayer("Player"), false);
     if (GetParam().runtime != 0) ball->transform().setPosition({0, 0.6f, 0});  // try again
     run(50);
     const float y = ball->transform().position().y;
@@ -116,14 +122,15 @@ TEST_P(IgnoreLayers, TakeEffect) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IgnoreLayers,
-    ::testing::Values(IgnoreCase{"colliding by default", "{}", 0, false, 1},
-                      IgnoreCase{"ignored in the project", R"({"ignore": [["Player", "Ground"]]})", 0, true, 0},
-                      IgnoreCase{"ignored by number and name", R"({"ignore": [[10, "Player"]]})", 0, true, 0},
-                      IgnoreCase{"other pairs ignored only",
-                                 R"({"ignore": [["Player", "Mate"], ["Enemy", "Ground"]]})", 0, false, 1},
-                      IgnoreCase{"ignored at run time", "{}", 1, true, 1},
-                      IgnoreCase{"enabled again at run time", R"({"ignore": [["Player", "Ground"]]})", 2, false,
-                                 1}));
+    ::testing::Values(
+        IgnoreCase{"colliding by default", "{}", 0, false, 1},
+        IgnoreCase{"ignored in the project", R"({"ignore": [["Player", "Ground"]]})", 0, true, 0},
+        IgnoreCase{"ignored by number and name", R"({"ignore": [[10, "Player"]]})", 0, true, 0},
+        IgnoreCase{"other pairs ignored only",
+                   R"({"ignore": [["Player", "Mate"], ["Enemy", "Ground"]]})", 0, false, 1},
+        IgnoreCase{"ignored at run time", "{}", 1, true, 1},
+        IgnoreCase{"enabled again at run time", R"({"ignore": [["Player", "Ground"]]})", 2, false,
+                   1}));
 
 TEST_F(PhysicsTest, TriggersReportToBothObjectsAndDoNotPush) {
     auto* zone = staticBox("Zone", {0, 0, 0}, {4, 1, 4});
@@ -155,7 +162,8 @@ TEST_F(PhysicsTest, ATriggerRidingOnABodyMovesWithItAndReportsToTheBodysObject) 
     auto* postLog = post->gameObject().AddComponent<ContactLog>();
     run(1);
     walker->setVelocity({0, 0, 4});
-    run(150);  // its sense reaches the post 1.5 + 0.25 from the post's centre, then the capsule bumps into it
+    run(150);  // its sense reaches the post 1.5 + 0.25 from the post's centre, then the capsule
+               // bumps into it
     EXPECT_EQ(senseLog->triggers, std::vector<std::string>{"Post"});
     EXPECT_EQ(walkerLog->triggers, std::vector<std::string>{"Post"});
     EXPECT_EQ(postLog->triggers, std::vector<std::string>{"Sense"});

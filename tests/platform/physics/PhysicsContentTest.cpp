@@ -23,14 +23,16 @@ TEST_F(PhysicsTest, ASceneFileSetsEveryPhysicsField) {
     EXPECT_FLOAT_EQ(crate->mass, 4);
     EXPECT_FLOAT_EQ(crate->drag, 0.1f);
     EXPECT_FLOAT_EQ(crate->angularDrag, 0.5f);
-    EXPECT_EQ(crate->constraints, RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
+    EXPECT_EQ(crate->constraints,
+              RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
     auto* box = world().Find("Crate")->GetComponent<BoxCollider>();
     EXPECT_EQ(box->center, Vec3(0, 0.25f, 0));
     EXPECT_EQ(box->size, Vec3(1, 1.5f, 1));
     auto* log = world().Find("Log")->GetComponent<CapsuleCollider>();
     EXPECT_EQ(log->direction, CapsuleCollider::Direction::Z);
     EXPECT_FLOAT_EQ(log->height, 3);
-    EXPECT_EQ(world().Find("Log")->GetComponent<Rigidbody>()->constraints, RigidbodyConstraints::FreezeRotation);
+    EXPECT_EQ(world().Find("Log")->GetComponent<Rigidbody>()->constraints,
+              RigidbodyConstraints::FreezeRotation);
     EXPECT_TRUE(world().Find("Zone")->GetComponent<SphereCollider>()->isTrigger);
     EXPECT_TRUE(world().Find("Rock")->GetComponent<MeshCollider>()->convex);
     EXPECT_NE(world().Find("Ground")->GetComponent<TerrainCollider>(), nullptr);
@@ -47,8 +49,9 @@ TEST_F(PhysicsTest, ASceneFileSetsEveryPhysicsField) {
     EXPECT_NEAR(world().Find("Crate")->transform().up().y, 1, 1e-4f);
     // The mesh and terrain colliders have nothing to collide with yet, and say so once.
     RaycastHit hit;
-    EXPECT_FALSE(Physics::Raycast({-10, 20, -10}, {0, -1, 0}, 30, LayerMask::GetMask({"Default"}), hit) &&
-                 hit.gameObject()->name == "Ground");
+    EXPECT_FALSE(
+        Physics::Raycast({-10, 20, -10}, {0, -1, 0}, 30, LayerMask::GetMask({"Default"}), hit) &&
+        hit.gameObject()->name == "Ground");
     // Copies of a loaded body are bodies too.
     GameObject* copy = world().Instantiate(*world().Find("Ball"), Vec3(-8, 3, 0), Quat::identity());
     run(100);
@@ -65,9 +68,10 @@ TEST_F(PhysicsTest, ABadConstraintNameIsAContentError) {
         content.buildSceneFile(world(), "bad.json");
         ADD_FAILURE() << "accepted";
     } catch (const ContentError& e) {
-        EXPECT_NE(std::string(e.what()).find("/objects/0/components/0/constraints/0: unknown constraint "
-                                             "\"FreezeRotatonY\" (did you mean \"FreezeRotationY\"?)"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find("/objects/0/components/0/constraints/0: unknown constraint "
+                                       "\"FreezeRotatonY\" (did you mean \"FreezeRotationY\"?)"),
+            std::string::npos)
             << e.what();
     }
     fs::remove_all(dir);

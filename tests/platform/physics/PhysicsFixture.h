@@ -52,7 +52,8 @@ protected:
         for (int i = 0; i < steps; ++i) world_->Tick(kStep);
     }
 
-    GameObject* make(const std::string& name, const Vec3& position, const std::string& layer = "Default") {
+    GameObject* make(const std::string& name, const Vec3& position,
+                     const std::string& layer = "Default") {
         GameObject* o = world_->CreateGameObject(name);
         o->transform().setPosition(position);
         o->setLayer(LayerMask::NameToLayer(layer));
@@ -73,7 +74,8 @@ protected:
     }
 
     template <class C>
-    Rigidbody* dynamic(const std::string& name, const Vec3& position, const std::string& layer = "Default") {
+    Rigidbody* dynamic(const std::string& name, const Vec3& position,
+                       const std::string& layer = "Default") {
         GameObject* o = make(name, position, layer);
         o->AddComponent<C>();
         return o->AddComponent<Rigidbody>();
@@ -89,8 +91,8 @@ class ContactLog : public Component, public CollisionListener {
     EW_COMPONENT(ContactLog, Component)
 public:
     struct Seen {
-        std::string other;       // the other body's object
-        std::string thisPart;    // first contact: this side's collider's object
+        std::string other;     // the other body's object
+        std::string thisPart;  // first contact: this side's collider's object
         std::string otherPart;
         Vec3 normal;
         int contacts = 0;
@@ -102,8 +104,8 @@ public:
     void OnCollisionEnter(const Collision& c) override {
         const ContactPoint& first = c.GetContact(0);
         collisions.push_back({c.gameObject->name, first.thisCollider->gameObject().name,
-                              first.otherCollider->gameObject().name, first.normal, c.contactCount(),
-                              world().clock().frameCount});
+                              first.otherCollider->gameObject().name, first.normal,
+                              c.contactCount(), world().clock().frameCount});
     }
     void OnTriggerEnter(Collider& other) override { triggers.push_back(other.gameObject().name); }
 };

@@ -15,9 +15,12 @@ struct SettingsError {
     const char* expected;
 };
 
-void PrintTo(const SettingsError& c, std::ostream* os) { *os << c.section; }
+void PrintTo(const SettingsError& c, std::ostream* os) {
+    *os << c.section;
+}
 
-class PhysicsSettingsErrors : public PhysicsTest, public ::testing::WithParamInterface<SettingsError> {};
+class PhysicsSettingsErrors : public PhysicsTest,
+                              public ::testing::WithParamInterface<SettingsError> {};
 
 TEST_P(PhysicsSettingsErrors, NameTheFileThePlaceAndTheFault) {
     try {
@@ -33,19 +36,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SettingsError{R"([1])", "content/project.json: /physics: expected an object, got a list"},
         SettingsError{R"({"gravty": [0, -9, 0]})",
-                      "content/project.json: /physics/gravty: unknown key \"gravty\" in the physics settings (did you "
+                      "content/project.json: /physics/gravty: unknown key \"gravty\" in the "
+                      "physics settings (did you "
                       "mean \"gravity\"?)"},
-        SettingsError{R"({"gravity": [0, -9]})", "content/project.json: /physics/gravity: expected [x, y, z], got a list"},
+        SettingsError{R"({"gravity": [0, -9]})",
+                      "content/project.json: /physics/gravity: expected [x, y, z], got a list"},
         SettingsError{R"({"ignore": [["Player"]]})",
-                      "content/project.json: /physics/ignore/0: expected a pair of layers [a, b], got a list"},
+                      "content/project.json: /physics/ignore/0: expected a pair of layers [a, b], "
+                      "got a list"},
         SettingsError{R"({"ignore": [["Player", "Enemi"]]})",
-                      "content/project.json: /physics/ignore/0/1: unknown layer \"Enemi\" (did you mean \"Enemy\"?)"},
-        SettingsError{R"({"ignore": [[3, 40]]})", "content/project.json: /physics/ignore/0/1: layer 40 is not in 0..31"},
-        SettingsError{R"({"ignore": {"Player": "Mate"}})",
-                      "content/project.json: /physics/ignore: expected a list of layer pairs, got an object"},
+                      "content/project.json: /physics/ignore/0/1: unknown layer \"Enemi\" (did you "
+                      "mean \"Enemy\"?)"},
+        SettingsError{R"({"ignore": [[3, 40]]})",
+                      "content/project.json: /physics/ignore/0/1: layer 40 is not in 0..31"},
+        SettingsError{
+            R"({"ignore": {"Player": "Mate"}})",
+            "content/project.json: /physics/ignore: expected a list of layer pairs, got an object"},
         SettingsError{R"({"queriesHitTriggers": 1})",
-                      "content/project.json: /physics/queriesHitTriggers: expected true or false, got a number"},
-        SettingsError{R"({"solverIterations": 0})", "content/project.json: /physics/solverIterations: must be in 1..100"}));
+                      "content/project.json: /physics/queriesHitTriggers: expected true or false, "
+                      "got a number"},
+        SettingsError{R"({"solverIterations": 0})",
+                      "content/project.json: /physics/solverIterations: must be in 1..100"}));
 
 TEST_F(PhysicsTest, SettingsReadGravityTheMatrixAndTheQueryDefault) {
     const PhysicsSettings s = PhysicsSettings::FromJson(nlohmann::json::parse(

@@ -19,7 +19,9 @@ std::vector<std::string> names(const std::vector<Collider*>& found) {
     return out;
 }
 
-std::uint32_t mask(std::initializer_list<std::string_view> layers) { return LayerMask::GetMask(layers); }
+std::uint32_t mask(std::initializer_list<std::string_view> layers) {
+    return LayerMask::GetMask(layers);
+}
 
 // A lane along +z: a ball of radius 0.5 at z = 5 on "Enemy", a unit box at z = 10 on "Mate",
 // a wall at z = 20 on "Ignore Raycast"; rays start at z = -5.
@@ -47,7 +49,9 @@ struct RayCase {
     Vec3 normal;
 };
 
-void PrintTo(const RayCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const RayCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 // The fixture's layers, as masks (the table is built before the fixture names them).
 constexpr std::uint32_t kWaterLayer = 1u << 4;
@@ -68,28 +72,87 @@ TEST_P(RaycastCases, HitTheNearestColliderOnTheMask) {
     EXPECT_EQ(hit.gameObject()->name, c.expected);
     EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
     EXPECT_NEAR(Vec3::Distance(hit.normal, c.normal), 0, 1e-4f);
-    EXPECT_NEAR(Vec3::Distance(hit.point, c.origin + c.direction.normalized() * c.distance), 0, 1e-4f);
+    EXPECT_NEAR(Vec3::Distance(hit.point, c.origin + c.direction.normalized() * c.distance), 0,
+                1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RaycastCases,
-    ::testing::Values(
-        RayCase{"all layers: the ball first", {0, 1, -5}, {0, 0, 1}, 100, kAllLayers, "Ball", 9.5f, {0, 0, -1}},
-        RayCase{"direction need not be unit", {0, 1, -5}, {0, 0, 7}, 100, kAllLayers, "Ball", 9.5f, {0, 0, -1}},
-        RayCase{"masked to Mate: the crate", {0, 1, -5}, {0, 0, 1}, 100, kMateLayer, "Crate",
-                14.5f, {0, 0, -1}},
-        RayCase{"too short", {0, 1, -5}, {0, 0, 1}, 9, kAllLayers, nullptr, 0, {}},
-        RayCase{"masked out", {0, 1, -5}, {0, 0, 1}, 100, kWaterLayer, nullptr, 0, {}},
-        RayCase{"default layers skip Ignore Raycast", {0, 1, 15}, {0, 0, 1}, 100, kDefaultRaycastLayers, nullptr,
-                0, {}},
-        RayCase{"from inside the ball it is not hit", {0, 1, 5}, {0, 0, 1}, 100, kAllLayers, "Crate", 4.5f,
-                {0, 0, -1}},
-        RayCase{"a glancing ray on the ball's side", {0.3f, 1.4f, -5}, {0, 0, 1}, 100, kAllLayers, "Ball", 10,
-                {0.6f, 0.8f, 0}},
-        RayCase{"from above onto the crate's top", {0, 10, 10}, {0, -1, 0}, 100, kMateLayer,
-                "Crate", 8.5f, {0, 1, 0}},
-        RayCase{"a miss beside everything", {3, 1, -5}, {0, 0, 1}, 100, kDefaultRaycastLayers, nullptr, 0, {}},
-        RayCase{"a zero direction hits nothing", {0, 1, -5}, {0, 0, 0}, 100, kAllLayers, nullptr, 0, {}}));
+    ::testing::Values(RayCase{"all layers: the ball first",
+                              {0, 1, -5},
+                              {0, 0, 1},
+                              100,
+                              kAllLayers,
+                              "Ball",
+                              9.5f,
+                              {0, 0, -1}},
+                      RayCase{"direction need not be unit",
+                              {0, 1, -5},
+                              {0, 0, 7},
+                              100,
+                              kAllLayers,
+                              "Ball",
+                              9.5f,
+                              {0, 0, -1}},
+                      RayCase{"masked to Mate: the crate",
+                              {0, 1, -5},
+                              {0, 0, 1},
+                              100,
+                              kMateLayer,
+                              "Crate",
+                              14.5f,
+                              {0, 0, -1}},
+                      RayCase{"too short", {0, 1, -5}, {0, 0, 1}, 9, kAllLayers, nullptr, 0, {}},
+                      RayCase{
+                          "masked out", {0, 1, -5}, {0, 0, 1}, 100, kWaterLayer, nullptr, 0, {}},
+                      RayCase{"default layers skip Ignore Raycast",
+                              {0, 1, 15},
+                              {0, 0, 1},
+                              100,
+                              kDefaultRaycastLayers,
+                              nullptr,
+                              0,
+                              {}},
+                      RayCase{"from inside the ball it is not hit",
+                              {0, 1, 5},
+                              {0, 0, 1},
+                              100,
+                              kAllLayers,
+                              "Crate",
+                              4.5f,
+                              {0, 0, -1}},
+                      RayCase{"a glancing ray on the ball's side",
+                              {0.3f, 1.4f, -5},
+                              {0, 0, 1},
+                              100,
+                              kAllLayers,
+                              "Ball",
+                              10,
+                              {0.6f, 0.8f, 0}},
+                      RayCase{"from above onto the crate's top",
+                              {0, 10, 10},
+                              {0, -1, 0},
+                              100,
+                              kMateLayer,
+                              "Crate",
+                              8.5f,
+                              {0, 1, 0}},
+                      RayCase{"a miss beside everything",
+                              {3, 1, -5},
+                              {0, 0, 1},
+                              100,
+                              kDefaultRaycastLayers,
+                              nullptr,
+                              0,
+                              {}},
+                      RayCase{"a zero direction hits nothing",
+                              {0, 1, -5},
+                              {0, 0, 0},
+                              100,
+                              kAllLayers,
+                              nullptr,
+                              0,
+                              {}}));
 
 TEST_F(Raycasts, TheHitNamesColliderObjectRigidBodyAndTransform) {
     // A creature: the rigid body on the root, its collider on a child.
@@ -175,7 +238,8 @@ TEST_F(Raycasts, TriggersAreSeenByDefaultAndCanBeLeftOut) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, 100, kAllLayers, hit));
     EXPECT_EQ(hit.gameObject()->name, "Zone");
-    ASSERT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, 100, kAllLayers, hit, QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, 100, kAllLayers, hit,
+                                 QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.gameObject()->name, "Ball");
     physics().setQueriesHitTriggers(false);
     ASSERT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, 100, kAllLayers, hit));
@@ -202,7 +266,8 @@ TEST_F(PhysicsTest, RaysMeetTheTerrainWhereItsHeightsSay) {
     for (int z = 0; z < 9; ++z) {
         for (int x = 0; x < 9; ++x) {
             // Different in every direction, so a flipped or shifted grid would show.
-            map->heights.push_back(1.0f * static_cast<float>(x % 5) + 2.3f * static_cast<float>(z % 3) +
+            map->heights.push_back(1.0f * static_cast<float>(x % 5) +
+                                   2.3f * static_cast<float>(z % 3) +
                                    0.1f * static_cast<float>(x * z));
         }
     }
@@ -212,7 +277,8 @@ TEST_F(PhysicsTest, RaysMeetTheTerrainWhereItsHeightsSay) {
         for (float lz : {0.2f, 2.7f, 9.5f, 15.9f}) {
             RaycastHit hit;
             const Vec3 from(-10 + lx, 50, 5 + lz);
-            ASSERT_TRUE(Physics::Raycast(from, {0, -1, 0}, 100, kAllLayers, hit)) << lx << ", " << lz;
+            ASSERT_TRUE(Physics::Raycast(from, {0, -1, 0}, 100, kAllLayers, hit))
+                << lx << ", " << lz;
             EXPECT_NEAR(hit.point.y, -3 + triangleHeight(*map, lx, lz), 1e-3f) << lx << ", " << lz;
             EXPECT_GT(hit.normal.y, 0);
         }
@@ -221,14 +287,16 @@ TEST_F(PhysicsTest, RaysMeetTheTerrainWhereItsHeightsSay) {
     for (const Vec3& dir : {Vec3(0.2f, -1, 0.1f), Vec3(-0.15f, -1, -0.2f), Vec3(0.05f, -1, 0)}) {
         RaycastHit hit;
         ASSERT_TRUE(Physics::Raycast({-2, 30, 12}, dir, 100, kAllLayers, hit));
-        EXPECT_NEAR(hit.point.y, -3 + triangleHeight(*map, hit.point.x + 10, hit.point.z - 5), 1e-3f);
+        EXPECT_NEAR(hit.point.y, -3 + triangleHeight(*map, hit.point.x + 10, hit.point.z - 5),
+                    1e-3f);
         EXPECT_GT(hit.normal.y, 0);
     }
     // On the grid points every interpolation agrees with the heights themselves.
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({-10 + 6, 50, 5 + 4}, {0, -1, 0}, 100, kAllLayers, hit));
     EXPECT_NEAR(hit.point.y, -3 + map->heightAt(6, 4), 1e-3f);
-    EXPECT_FALSE(Physics::Raycast({-11, 50, 6}, {0, -1, 0}, 100, kAllLayers, hit)) << "off the grid";
+    EXPECT_FALSE(Physics::Raycast({-11, 50, 6}, {0, -1, 0}, 100, kAllLayers, hit))
+        << "off the grid";
 }
 
 TEST_F(PhysicsTest, MeshCollidersHitTheirTrianglesFromTheFrontAndTheirHullWhenConvex) {
@@ -253,8 +321,12 @@ TEST_F(PhysicsTest, MeshCollidersHitTheirTrianglesFromTheFrontAndTheirHullWhenCo
     ASSERT_TRUE(Physics::Raycast({10.2f, 5, 0.2f}, {0, -1, 0}, 10, kAllLayers, hit));
     EXPECT_NEAR(hit.point.y, 0.6f, 0.03f);  // the slanted face x + y + z = 1, rounded by 1 cm
     std::vector<Collider*> found;
-    EXPECT_EQ(Physics::OverlapBox({10.8f, 0.8f, 0.8f}, {0.2f, 0.2f, 0.2f}, Quat::identity(), kAllLayers, found), 0);
-    EXPECT_EQ(Physics::OverlapBox({10.2f, 0.2f, 0.2f}, {0.2f, 0.2f, 0.2f}, Quat::identity(), kAllLayers, found), 1);
+    EXPECT_EQ(Physics::OverlapBox({10.8f, 0.8f, 0.8f}, {0.2f, 0.2f, 0.2f}, Quat::identity(),
+                                  kAllLayers, found),
+              0);
+    EXPECT_EQ(Physics::OverlapBox({10.2f, 0.2f, 0.2f}, {0.2f, 0.2f, 0.2f}, Quat::identity(),
+                                  kAllLayers, found),
+              1);
 }
 
 // --- box overlaps ---
@@ -266,13 +338,12 @@ TEST_F(PhysicsTest, AnAttractBoxIsACubeNotASphere) {
         Vec3 offset;
         bool found;
     };
-    const Spot spots[] = {{"side and above at 29", {29, 29, 0}, true},
-                          {"corner at 29", {-29, -29, 29}, true},
-                          {"31 along x", {31, 0, 0}, false},
-                          {"31 along y", {0, 31, 0}, false},
-                          {"31 along z", {0, 0, -31}, false},
-                          {"30 along z: touching", {0, 0, 30.4f}, true}};
-    for (const Spot& s : spots) make(s.name, player + s.offset, "Enemy")->AddComponent<CapsuleCollider>()->height = 1;
+    const Spot spots[] = {
+        {"side and above at 29", {29, 29, 0}, true}, {"corner at 29", {-29, -29, 29}, true},
+        {"31 along x", {31, 0, 0}, false},           {"31 along y", {0, 31, 0}, false},
+        {"31 along z", {0, 0, -31}, false},          {"30 along z: touching", {0, 0, 30.4f}, true}};
+    for (const Spot& s : spots)
+        make(s.name, player + s.offset, "Enemy")->AddComponent<CapsuleCollider>()->height = 1;
     make("Friend", player, "Mate")->AddComponent<SphereCollider>();
     std::vector<Collider*> found;
     Physics::OverlapBox(player, {30, 30, 30}, Quat::identity(), mask({"Enemy"}), found);
@@ -287,15 +358,19 @@ TEST_F(PhysicsTest, AnAttractBoxIsACubeNotASphere) {
 
 TEST_F(PhysicsTest, RotatedBoxesOverlapByTheirRealShape) {
     // A long thin query box turned 45° about up covers the diagonal, not the x axis.
-    make("OnDiagonal", Quat::AngleAxis(45, Vec3::up()) * Vec3(4, 0, 0), "Enemy")->AddComponent<SphereCollider>()->radius = 0.2f;
+    make("OnDiagonal", Quat::AngleAxis(45, Vec3::up()) * Vec3(4, 0, 0), "Enemy")
+        ->AddComponent<SphereCollider>()
+        ->radius = 0.2f;
     make("OnAxis", {4.5f, 0, 0}, "Enemy")->AddComponent<SphereCollider>()->radius = 0.2f;
     std::vector<Collider*> found;
-    Physics::OverlapBox({0, 0, 0}, {5, 0.5f, 0.5f}, Quat::AngleAxis(45, Vec3::up()), mask({"Enemy"}), found);
+    Physics::OverlapBox({0, 0, 0}, {5, 0.5f, 0.5f}, Quat::AngleAxis(45, Vec3::up()),
+                        mask({"Enemy"}), found);
     EXPECT_EQ(names(found), std::vector<std::string>{"OnDiagonal"});
     Physics::OverlapBox({0, 0, 0}, {5, 0.5f, 0.5f}, Quat::identity(), mask({"Enemy"}), found);
     EXPECT_EQ(names(found), std::vector<std::string>{"OnAxis"});
 
-    // A turned crate reaches the unit query box with a corner; unturned at the same place it does not.
+    // A turned crate reaches the unit query box with a corner; unturned at the same place it does
+    // not.
     auto* turned = staticBox("Turned", {2.3f, 10, 0}, {2, 2, 2}, "Mate");
     turned->transform().setRotation(Quat::AngleAxis(45, Vec3::up()));
     staticBox("Square", {2.3f, 20, 0}, {2, 2, 2}, "Mate");
@@ -304,7 +379,8 @@ TEST_F(PhysicsTest, RotatedBoxesOverlapByTheirRealShape) {
     Physics::OverlapBox({0, 20, 0}, {1, 1, 1}, Quat::identity(), mask({"Mate"}), found);
     EXPECT_TRUE(found.empty());
     // Both boxes turned: the corner now meets a face of the query box turned the same way.
-    Physics::OverlapBox({0, 20, 0}, {1, 1, 1}, Quat::AngleAxis(45, Vec3::up()), mask({"Mate"}), found);
+    Physics::OverlapBox({0, 20, 0}, {1, 1, 1}, Quat::AngleAxis(45, Vec3::up()), mask({"Mate"}),
+                        found);
     EXPECT_EQ(names(found), std::vector<std::string>{"Square"});
 }
 
@@ -336,17 +412,20 @@ TEST_F(PhysicsTest, ABoxSweepHitsTheNearestOfTwo) {
     staticBox("Near", {0.5f, 0.5f, 10}, {1, 1, 1}, "Enemy");
     staticBox("Other", {0, 0, 5}, {1, 1, 1}, "Mate");
     RaycastHit hit;
-    ASSERT_TRUE(Physics::BoxCast({0, 0, 0}, {1, 1, 1}, Quat::identity(), {0, 0, 1}, 100, mask({"Enemy"}), hit));
+    ASSERT_TRUE(Physics::BoxCast({0, 0, 0}, {1, 1, 1}, Quat::identity(), {0, 0, 1}, 100,
+                                 mask({"Enemy"}), hit));
     EXPECT_EQ(hit.gameObject()->name, "Near");
     EXPECT_NEAR(hit.distance, 8.5f, 0.01f);
     EXPECT_NEAR(hit.normal.z, -1, 1e-3f);
     EXPECT_NEAR(hit.point.z, 9.5f, 0.01f);
-    ASSERT_TRUE(Physics::BoxCast({0, 0, 0}, {1, 1, 1}, Quat::identity(), {0, 0, 1}, 100, kAllLayers, hit));
+    ASSERT_TRUE(
+        Physics::BoxCast({0, 0, 0}, {1, 1, 1}, Quat::identity(), {0, 0, 1}, 100, kAllLayers, hit));
     EXPECT_EQ(hit.gameObject()->name, "Other");
     // Too short; and a narrow box passing beside the near one reaches the far one.
-    EXPECT_FALSE(Physics::BoxCast({0, 0, 0}, {1, 1, 1}, Quat::identity(), {0, 0, 1}, 8, mask({"Enemy"}), hit));
-    ASSERT_TRUE(Physics::BoxCast({-0.4f, -0.4f, 0}, {0.3f, 0.3f, 0.3f}, Quat::identity(), {0, 0, 1}, 100,
-                                 mask({"Enemy"}), hit));
+    EXPECT_FALSE(Physics::BoxCast({0, 0, 0}, {1, 1, 1}, Quat::identity(), {0, 0, 1}, 8,
+                                  mask({"Enemy"}), hit));
+    ASSERT_TRUE(Physics::BoxCast({-0.4f, -0.4f, 0}, {0.3f, 0.3f, 0.3f}, Quat::identity(), {0, 0, 1},
+                                 100, mask({"Enemy"}), hit));
     EXPECT_EQ(hit.gameObject()->name, "Far");
     EXPECT_NEAR(hit.distance, 19.2f, 0.01f);
 }
@@ -355,16 +434,18 @@ TEST_F(PhysicsTest, ASweepIgnoresWhatItStartsInAndTurnedBoxesSweepTheirShape) {
     staticBox("Around", {0, 0, 0}, {4, 4, 4}, "Enemy");
     staticBox("Ahead", {0, 0, 12}, {1, 1, 1}, "Enemy");
     RaycastHit hit;
-    ASSERT_TRUE(Physics::BoxCast({0, 0, 0}, {0.5f, 0.5f, 0.5f}, Quat::identity(), {0, 0, 1}, 100, mask({"Enemy"}), hit));
+    ASSERT_TRUE(Physics::BoxCast({0, 0, 0}, {0.5f, 0.5f, 0.5f}, Quat::identity(), {0, 0, 1}, 100,
+                                 mask({"Enemy"}), hit));
     EXPECT_EQ(hit.gameObject()->name, "Ahead");
     // A lock-on box (3, 3, 10) looking along +x from beside the target row.
     staticBox("Target", {30, 0, 8}, {1, 1, 1}, "Enemy");
-    ASSERT_TRUE(Physics::BoxCast({0, 0, 0}, {3, 3, 10}, Quat::identity(), {1, 0, 0}, 100, mask({"Enemy"}), hit));
+    ASSERT_TRUE(Physics::BoxCast({0, 0, 0}, {3, 3, 10}, Quat::identity(), {1, 0, 0}, 100,
+                                 mask({"Enemy"}), hit));
     EXPECT_EQ(hit.gameObject()->name, "Target");
     EXPECT_NEAR(hit.distance, 26.5f, 0.01f);
     // The same box turned to run along x is too narrow to reach z = 8.
-    EXPECT_FALSE(Physics::BoxCast({0, 0, 0}, {3, 3, 10}, Quat::AngleAxis(90, Vec3::up()), {1, 0, 0}, 100,
-                                  mask({"Enemy"}), hit));
+    EXPECT_FALSE(Physics::BoxCast({0, 0, 0}, {3, 3, 10}, Quat::AngleAxis(90, Vec3::up()), {1, 0, 0},
+                                  100, mask({"Enemy"}), hit));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "PhysicsFixture.h"
-#include "platform/math/Mathf.h"
 #include "platform/core/Heightmap.h"
+#include "platform/math/Mathf.h"
 #include "platform/physics/TerrainCollider.h"
 
 namespace ew::test {
@@ -17,15 +17,20 @@ struct RestCase {
     float expectedY;
 };
 
-void PrintTo(const RestCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const RestCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ComesToRest : public PhysicsTest, public ::testing::WithParamInterface<RestCase> {
 protected:
     Rigidbody* drop(int shape, const Vec3& at) {
         switch (shape) {
-            case 0: return dynamic<BoxCollider>("Body", at);
-            case 1: return dynamic<SphereCollider>("Body", at);
-            case 2: return dynamic<CapsuleCollider>("Body", at);
+            case 0:
+                return dynamic<BoxCollider>("Body", at);
+            case 1:
+                return dynamic<SphereCollider>("Body", at);
+            case 2:
+                return dynamic<CapsuleCollider>("Body", at);
             default: {
                 Rigidbody* rb = dynamic<CapsuleCollider>("Body", at);
                 rb->GetComponent<CapsuleCollider>()->direction = CapsuleCollider::Direction::X;
@@ -55,7 +60,9 @@ std::shared_ptr<Heightmap> bumpyTerrain() {
         for (int x = 0; x < 33; ++x) {
             const bool plateau = x >= 12 && x <= 20 && z >= 12 && z <= 20;
             map->heights[static_cast<std::size_t>(z * 33 + x)] =
-                plateau ? 2.0f : 2.0f + 0.8f * std::sin(0.7f * static_cast<float>(x)) * std::cos(0.5f * static_cast<float>(z));
+                plateau ? 2.0f
+                        : 2.0f + 0.8f * std::sin(0.7f * static_cast<float>(x)) *
+                                     std::cos(0.5f * static_cast<float>(z));
         }
     }
     return map;
@@ -73,7 +80,8 @@ TEST_P(ComesToRest, OnTheTerrain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ComesToRest,
-                         ::testing::Values(RestCase{"unit box", 0, 0.5f}, RestCase{"sphere of radius 0.5", 1, 0.5f},
+                         ::testing::Values(RestCase{"unit box", 0, 0.5f},
+                                           RestCase{"sphere of radius 0.5", 1, 0.5f},
                                            RestCase{"capsule 2 high", 2, 1.0f},
                                            RestCase{"capsule lying along x", 3, 0.5f}));
 
@@ -177,7 +185,8 @@ TEST_F(PhysicsTest, ConstraintsHoldAgainstVelocitiesGravityAndContacts) {
     // Only spin about y allowed.
     Rigidbody* top = dynamic<BoxCollider>("Top", {0, 10, 8});
     top->useGravity = false;
-    top->constraints = RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ;
+    top->constraints =
+        RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ;
     run(1);
     rail->setVelocity({4, 0, 1});
     top->setAngularVelocity({2, 1, 3});
@@ -238,7 +247,8 @@ TEST_F(PhysicsTest, MovingTheTransformTeleportsTheBodyAndKinematicBodiesPush) {
     ball->transform().setPosition({0, 0.5f, 10});
     run(1);
     EXPECT_NEAR(ball->transform().position().z, 10, 1e-3f);
-    // The kinematic box sweeps through the ball's old place and a new ball there gets pushed along +x.
+    // The kinematic box sweeps through the ball's old place and a new ball there gets pushed along
+    // +x.
     ball->transform().setPosition({0, 0.5f, 0});
     for (int i = 0; i < 60; ++i) {
         pusher->MovePosition(pusher->transform().position() + Vec3(0.1f, 0, 0));
@@ -253,7 +263,8 @@ TEST_F(PhysicsTest, BodiesComeAndGoWithTheirComponentsAndObjects) {
     floor();
     Rigidbody* rb = dynamic<SphereCollider>("Ball", {0, 5, 0});
     run(5);
-    // Without its Rigidbody (gone at the end of the frame) the collider stays where it is, a static body.
+    // Without its Rigidbody (gone at the end of the frame) the collider stays where it is, a static
+    // body.
     world().Destroy(rb);
     run(1);
     const float falling = world().Find("Ball")->transform().position().y;
@@ -274,8 +285,9 @@ TEST_F(PhysicsTest, BodiesComeAndGoWithTheirComponentsAndObjects) {
     // Deactivated, the body is gone; active again, it carries on with the speed it had.
     const Vec3 before = again->velocity();
     ball->SetActive(false);
-    EXPECT_FALSE(Physics::Raycast({0, 20, 0}, {0, -1, 0}, 30, LayerMask::GetMask({"Default"}), hit) &&
-                 hit.gameObject() == ball);
+    EXPECT_FALSE(
+        Physics::Raycast({0, 20, 0}, {0, -1, 0}, 30, LayerMask::GetMask({"Default"}), hit) &&
+        hit.gameObject() == ball);
     run(10);
     ball->SetActive(true);
     EXPECT_EQ(again->velocity(), before);

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "CreatureFixture.h"
+#include "creatures/RegionController.h"
+#include "platform/core/Content.h"
+#include "platform/physics/RaycastHit.h"
+
+namespace ew::test {
+namespace {
+
+class RegionTest : public CreatureTest {
+protected:
+    /// The hillside fixture: a 128-unit terrain of hills made solid by its
+    /// TerrainGround, and the region "Den" (range 40, five TestMonsters) over it.
+    RegionController* hillside() {
+        Content(fixtures()).buildSceneFile(world(), "scenes/hillside.json");
+        return world().Find("Den")->GetComponent<RegionController>();
+    }
+    /// A region made in code over the flat floor.
+    RegionController* region(const Vec3& at, int range, int count) {
+        GameObject* o = world().CreateGameObject("Region");
+        o->SetActive(false);
+        o->transform().setPosition(at);
+        auto* r = o->AddComponent<RegionController>();
+        r->range = range;
+        r->mobcount = count;
+        r->templates = {world().findTemplate("TestMonster")};
+        o->SetActive(true);
+        return r;
+    }
+    static std::vector<GameObject*> monsters(const RegionController* r) {
+        std::vector<GameObject*> out;
+        for (Transform* t : r->transform().children()) out.push_back(&t->gameObject());
+        return out;
+    }
+    static int living(const RegionController* r) {
+        int n = 0;
+        for (GameObject* m : monsters(r)) n += !m->GetComponent<Player>()->Dead;
+        return n;
+    }
+    static int switchedOn(const RegionController* r) {
+        int n = 0;
+        for (GameObject* m : monsters(r)) n += m->activeSelf();
+        return n;
+    }
+    /// The height of whatever solid ground is under (x, z).
+    float ground(const Vec3& p) {
+        RaycastHit hit;
+        EXPECT_TRUE(Physics::Raycast({p.x, 500, p.z}, Vec3::down(), 1000, 1u << 0, hit));
+        return hit.point.y;
+    }
+    /// A human player's character standing at `at`.
+    Player* human(const Vec3& at) {
+        Player* p = quarry(at);
+        BasicPlayerController::pl = p;
+        return p;
+    }
+};
+
+TEST_F(RegionTest, KeepsItsFiveAndReplacesTheDeadOnTheGroundTwoSecondsLater) {
+    RegionController* den = hillside();
+    world().Tick(0);  // first frames, before any physics step moves the monsters
+    const Vec3 centre = den->transform().position();
+    ASSERT_EQ(monsters(den).size(), 5u);
+    for (GameObject* m : monsters(den)) {
+        const Vec3 p = m->transform().position();
+        EXPECT_NEAR(p.y, ground(p), 1e-3f) << "spawned on the terrain";
+        EXPECT_LE(Vec3::Distance({p.x, 0, p.z}, {centre.x, 0, centre.z}), 40.0f);
+        EXPECT_TRUE(m->activeSelf());
+    }
+    seconds(1);
+
+    GameObject* victim = monsters(den)[2];
+    const Vec3 fell = victim->transform().position();
+    victim->GetComponent<Player>()->Hit(1000, nullptr);
+    const float died = now();
+    EXPECT_EQ(living(den), 4);
+    // Frames up to the last one before the 2 seconds are over.
+    for (int i = 1; i < static_cast<int>(2 / kCreatureStep); ++i) {
+        steps(1);
+        ASSERT_EQ(living(den), 4) << "at " << now();
+        ASSERT_EQ(monsters(den).size(), 5u) << "the body lies for 2 seconds";
+    }
+    steps(1);
+    EXPECT_EQ(now(), died + 2);
+    EXPECT_EQ(living(den), 5);
+    const std::vector<GameObject*> now5 = monsters(den);
+    ASSERT_EQ(now5.size(), 5u);
+    EXPECT_EQ(std::find(now5.begin(), now5.end(), victim), now5.end()) << "the body is gone";
+    const Vec3 p = now5.back()->transform().position();
+    EXPECT_GT(Vec3::Distance(p, fell), 0.5f) << "the replacement stands at a new spot";
+    EXPECT_NEAR(p.y, ground(p), 1e-3f) << "placed on the terrain";
+}
+
+TEST_F(RegionTest, ASpotOverNothingTakesTheRegionsHeight) {
+    RegionController* r = region({0, 250, 0}, 20, 0);  // nothing within 100 units below y 280
+    floor();
+    GameObject* m = r->spawnmob();
+    EXPECT_EQ(m->transform().position().y, 250);
+    EXPECT_EQ(m->transform().parent(), &r->transform());
+}
+
+TEST_F(RegionTest, SwitchesItsMonstersOffBeyondRangePlusFiftyWithinTwoSeconds) {
+    floor();
+    Player* player = human({200, 0, 0});  // range 150: 200 units is still near enough
+    RegionController* r = region({0, 0, 0}, 150, 3);
+    seconds(2.5f);
+    EXPECT_EQ(switchedOn(r), 3);
+
+    player->transform().setPosition({200.5f, 0, 0});
+    seconds(2.1f);
+    EXPECT_EQ(switchedOn(r), 0) << "off at the next check, at most 2 seconds later";
+
+    // Off, the region still replaces its dead; a newcomer starts on and goes off at the next check.
+    GameObject* newcomer = r->spawnmob();
+    EXPECT_TRUE(newcomer->activeSelf());
+    seconds(2);
+    EXPECT_FALSE(newcomer->activeSelf());
+
+    player->transform().setPosition({120, 0, 0});
+    seconds(2);
+    EXPECT_EQ(switchedOn(r), 4) << "on again when the player comes near";
+}
+
+TEST_F(RegionTest, TheFirstCheckComesTwoSecondsAfterTheStartAndNoPlayerKeepsThemOn) {
+    floor();
+    Player* player = human({1000, 0, 0});
+    RegionController* r = region({0, 0, 0}, 150, 2);
+    seconds(1.9f);
+    EXPECT_EQ(switchedOn(r), 2) << "on until the first check";
+    seconds(0.2f);
+    EXPECT_EQ(switchedOn(r), 0);
+
+    world().DestroyImmediate(&player->gameObject());
+    seconds(2);
+    EXPECT_EQ(switchedOn(r), 2) << "with no player character the monsters stay on";
+}
+
+}  // namespace
+}  // namespace ew::test
