@@ -36,6 +36,16 @@ void Mesh::addQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, c
 
 void Mesh::append(const Mesh& other, const Mat4& transform, Color32 tint) {
     auto base = static_cast<std::uint32_t>(positions.size());
+    if (skinned() || other.skinned()) {
+        const std::array<std::uint8_t, 4> none{0, 0, 0, 0};
+        boneIndices.resize(positions.size(), none);
+        boneWeights.resize(positions.size(), Vec4(1, 0, 0, 0));
+        for (std::size_t k = 0; k < other.positions.size(); ++k) {
+            boneIndices.push_back(k < other.boneIndices.size() ? other.boneIndices[k] : none);
+            boneWeights.push_back(k < other.boneWeights.size() ? other.boneWeights[k]
+                                                               : Vec4(1, 0, 0, 0));
+        }
+    }
     const Mat4 normalMatrix = transform.inverse().transpose();
     for (int i = 0; i < other.vertexCount(); ++i) {
         auto k = static_cast<std::size_t>(i);

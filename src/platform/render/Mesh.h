@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "platform/math/Mat4.h"
 #include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
+#include "platform/math/Vec4.h"
 
 namespace ew {
 
@@ -15,6 +17,10 @@ namespace ew {
 /// their normals point to), as the renderer culls. Meshes are made by code
 /// (MeshBuilder) and shared between renderers through std::shared_ptr; the
 /// renderer uploads a mesh once and again whenever `version` changes.
+///
+/// A skinned mesh also has up to four bones per vertex: `boneIndices[v]` name
+/// them (into the drawing SkinnedMeshRenderer's bone list) and `boneWeights[v]`
+/// say how much each one moves the vertex (the GPU divides by their sum).
 class Mesh {
   public:
     Mesh();
@@ -24,6 +30,12 @@ class Mesh {
     std::vector<Color32> colors;         // white where empty
     std::vector<Vec2> uvs;               // (0, 0) where empty
     std::vector<std::uint32_t> indices;  // three per triangle
+    std::vector<std::array<std::uint8_t, 4>> boneIndices;  // bone 0 where empty
+    std::vector<Vec4> boneWeights;                         // (1, 0, 0, 0) where empty
+
+    /// The largest bone index a skinned mesh can use (the skinning shader's
+    /// bone array holds kMaxBones matrices).
+    static constexpr int kMaxBones = 64;
 
     /// Unique for the life of the program: the renderer's key for the GPU copy.
     std::uint64_t id() const { return id_; }
@@ -32,6 +44,8 @@ class Mesh {
 
     int vertexCount() const { return static_cast<int>(positions.size()); }
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }
+    /// True when the mesh carries bone weights (and can be drawn skinned).
+    bool skinned() const { return !boneWeights.empty(); }
 
     /// Add one triangle with its own three vertices (flat-shaded, facing `normal`:
     /// the winding is turned if needed so the front faces that way).
@@ -40,7 +54,8 @@ class Mesh {
     /// Add a flat quad a-b-c-d (a planar loop in either direction) facing `normal`.
     void addQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& normal,
                  Color32 color);
-    /// Append `other` moved by `transform`, its colours multiplied by `tint`.
+    /// Append `other` moved by `transform`, its colours multiplied by `tint`. Bone
+    /// data is kept when either mesh has some (the other's vertices go to bone 0).
     void append(const Mesh& other, const Mat4& transform, Color32 tint = Color32(255, 255, 255));
 
     /// The box around every vertex (zero for an empty mesh).

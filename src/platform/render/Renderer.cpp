@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "platform/anim/SkinnedMeshRenderer.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -23,6 +25,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Shader.h"
 #include "platform/render/ShaderSources.h"
+#include "platform/render/SkinnedMeshLibrary.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/Water.h"
@@ -45,6 +48,11 @@ struct Vertex {
     float uv[2];
 };
 
+struct SkinVertex {
+    std::uint8_t bones[4];
+    float weights[4];
+};
+
 struct Instance {
     float model[16];
     float tint[4];
@@ -58,6 +66,7 @@ struct TextVertex {
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint skinVbo = 0;  // bone indices and weights, for skinned meshes only
     GLsizei indexCount = 0;
     std::uint64_t version = ~0ull;
     std::int64_t lastUsed = 0;
@@ -140,7 +149,7 @@ void removeRef(std::vector<Ref<T>>& list, T* item) {
 
 /// The GL objects, made on the first frame drawn and freed with the context.
 struct Renderer::Gpu {
-    Shader lit, depth, sky, water, text, particle, ui;
+    Shader lit, depth, skinned, skinnedDepth, sky, water, text, particle, ui;
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
@@ -155,6 +164,8 @@ struct Renderer::Gpu {
     std::unordered_map<const Image*, UiTexture> uiTextures;
     std::int64_t frame = 0;
     bool warnedUi = false;
+    std::unordered_set<std::string> warnedSkins;  // "object\nmesh" already reported
+    std::vector<float> bones;  // every skinned draw's Mesh::kMaxBones matrices, in draw order
 
     std::vector<Instance> instances;
     std::vector<TextVertex> textVertices;
@@ -175,8 +186,8 @@ struct Renderer::Gpu {
 
     static void freeMesh(GpuMesh& m) {
         glDeleteVertexArrays(1, &m.vao);
-        GLuint b[] = {m.vbo, m.ibo};
-        glDeleteBuffers(2, b);
+        GLuint b[] = {m.vbo, m.ibo, m.skinVbo};
+        glDeleteBuffers(3, b);
         m = GpuMesh{};
     }
 
@@ -191,6 +202,9 @@ struct Renderer::Gpu {
     bool build() {
         bool ok = lit.build("lit", shaders::kLitVertex, shaders::kLitFragment) &&
                   depth.build("depth", shaders::kLitVertex, shaders::kDepthFragment) &&
+                  skinned.build("skinned", shaders::kSkinnedVertex, shaders::kLitFragment) &&
+                  skinnedDepth.build("skinned depth", shaders::kSkinnedVertex,
+                                     shaders::kDepthFragment) &&
                   sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) &&
                   water.build("water", shaders::kWaterVertex, shaders::kWaterFragment) &&
                   text.build("text", shaders::kTextVertex, shaders::kTextFragment) &&
@@ -335,6 +349,7 @@ struct Renderer::Gpu {
             v = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {c.r, c.g, c.b, c.a}, {uv.x, uv.y}};
         }
         glBindVertexArray(g.vao);
+        if (mesh.skinned()) uploadSkin(g, mesh);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
                      vertices.data(), GL_STATIC_DRAW);
@@ -345,6 +360,31 @@ struct Renderer::Gpu {
         g.indexCount = static_cast<GLsizei>(mesh.indices.size());
         g.version = mesh.version;
         return g;
+    }
+
+    /// The bone indices and weights into their own buffer (the mesh's VAO is bound).
+    static void uploadSkin(GpuMesh& g, const Mesh& mesh) {
+        if (!g.skinVbo) {
+            glGenBuffers(1, &g.skinVbo);
+            glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+            glEnableVertexAttribArray(9);
+            glVertexAttribIPointer(9, 4, GL_UNSIGNED_BYTE, sizeof(SkinVertex),
+                                   offsetPtr(offsetof(SkinVertex, bones)));
+            glEnableVertexAttribArray(10);
+            glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex),
+                                  offsetPtr(offsetof(SkinVertex, weights)));
+        }
+        std::vector<SkinVertex> skin(mesh.positions.size());
+        for (std::size_t i = 0; i < skin.size(); ++i) {
+            const std::array<std::uint8_t, 4> b =
+                i < mesh.boneIndices.size() ? mesh.boneIndices[i]
+                                            : std::array<std::uint8_t, 4>{0, 0, 0, 0};
+            const Vec4 w = i < mesh.boneWeights.size() ? mesh.boneWeights[i] : Vec4(1, 0, 0, 0);
+            skin[i] = {{b[0], b[1], b[2], b[3]}, {w.x, w.y, w.z, w.w}};
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size() * sizeof(SkinVertex)),
+                     skin.data(), GL_STATIC_DRAW);
     }
 
     GLuint uiTexture(const Image* image) {
@@ -646,6 +686,52 @@ void Renderer::drawScene() {
         waterDraws.push_back({w, mesh.get(), g.instances.size()});
         g.instances.push_back(instance(w->transform().localToWorldMatrix(), Color::white()));
     }
+    // Skinned meshes: one call each (every renderer has its own bones), not culled, as
+    // the bones may carry the skin far from the renderer's own bounds.
+    struct SkinDraw {
+        const Mesh* mesh;
+        std::size_t first;  // into g.instances
+        std::size_t bones;  // into g.bones, in matrices
+    };
+    std::vector<SkinDraw> skinDraws;
+    g.bones.clear();
+    {
+        std::vector<SkinnedMeshRenderer*> skins;
+        world_.FindObjectsOfType<SkinnedMeshRenderer>(skins);
+        std::vector<Mat4> matrices;
+        auto warnOnce = [&](const SkinnedMeshRenderer& r, const std::string& what) {
+            if (g.warnedSkins.insert(r.gameObject().name + "\n" + r.mesh).second) {
+                log::warning("SkinnedMeshRenderer on '" + r.gameObject().name + "': " + what +
+                             "; it is not drawn");
+            }
+        };
+        for (SkinnedMeshRenderer* r : skins) {
+            if (!r->enabled()) continue;
+            std::shared_ptr<Mesh> mesh = SkinnedMeshLibrary::Find(r->mesh);
+            if (!mesh) {
+                warnOnce(*r, "no skinned mesh named '" + r->mesh + "' was added");
+                continue;
+            }
+            if (!mesh->skinned()) {
+                warnOnce(*r, "the mesh '" + r->mesh + "' has no bone weights");
+                continue;
+            }
+            if (r->boneCount() > Mesh::kMaxBones) {
+                warnOnce(*r, std::to_string(r->boneCount()) + " bones, more than the " +
+                                 std::to_string(Mesh::kMaxBones) + " the GPU skins");
+                continue;
+            }
+            if (mesh->indices.empty()) continue;
+            r->ComputeBoneMatrices(matrices);
+            // Bones the mesh names but the renderer lacks stay where they were bound.
+            matrices.resize(Mesh::kMaxBones, Mat4::identity());
+            skinDraws.push_back({mesh.get(), g.instances.size(), g.bones.size() / 16});
+            for (const Mat4& m : matrices) g.bones.insert(g.bones.end(), m.m, m.m + 16);
+            g.instances.push_back(instance(r->transform().localToWorldMatrix(), Color::white()));
+            keep.push_back(std::move(mesh));
+        }
+    }
+
     glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instances.size() * sizeof(Instance)),
                  g.instances.data(), GL_STREAM_DRAW);
@@ -667,6 +753,14 @@ void Renderer::drawScene() {
         ++current_.drawCalls;
         current_.triangles +=
             static_cast<std::int64_t>(gm.indexCount / 3) * static_cast<std::int64_t>(count);
+    };
+
+    auto drawSkins = [&](Shader& s) {
+        const GLint bonesAt = s.uniform("u_bones");
+        for (const SkinDraw& d : skinDraws) {
+            glUniformMatrix4fv(bonesAt, Mesh::kMaxBones, GL_FALSE, g.bones.data() + d.bones * 16);
+            draw(*d.mesh, d.first, 1);
+        }
     };
 
     glEnable(GL_DEPTH_TEST);
@@ -708,6 +802,14 @@ void Renderer::drawScene() {
             if (!b.castsShadows) continue;
             glUniform1f(g.depth.uniform("u_wind"), b.wind);
             draw(*b.mesh, b.first, b.instances.size());
+        }
+        if (!skinDraws.empty()) {
+            g.skinnedDepth.use();
+            glUniformMatrix4fv(g.skinnedDepth.uniform("u_viewProj"), 1, GL_FALSE,
+                               lightViewProj.data());
+            glUniformMatrix4fv(g.skinnedDepth.uniform("u_lightViewProj"), 1, GL_FALSE,
+                               lightViewProj.data());
+            drawSkins(g.skinnedDepth);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
@@ -764,23 +866,31 @@ void Renderer::drawScene() {
         glUniform1f(s.uniform("u_fogDensity"), fogDensity);
     };
 
-    g.lit.use();
-    airUniforms(g.lit);
-    glUniformMatrix4fv(g.lit.uniform("u_viewProj"), 1, GL_FALSE, viewProj.data());
-    glUniformMatrix4fv(g.lit.uniform("u_lightViewProj"), 1, GL_FALSE, lightViewProj.data());
-    glUniform1f(g.lit.uniform("u_time"), time);
-    glUniform1f(g.lit.uniform("u_shadowOn"), shadows ? 1.0f : 0.0f);
-    glUniform1f(g.lit.uniform("u_shadowStrength"),
-                light ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
-    glUniform1f(g.lit.uniform("u_shadowTexel"),
-                1.0f / static_cast<float>(std::max(g.shadowSize, 1)));
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, g.shadowTexture);
-    glUniform1i(g.lit.uniform("u_shadowMap"), 1);
-    glActiveTexture(GL_TEXTURE0);
+    // The lit look, shared by plain and skinned meshes.
+    auto litUniforms = [&](Shader& s) {
+        s.use();
+        airUniforms(s);
+        glUniformMatrix4fv(s.uniform("u_viewProj"), 1, GL_FALSE, viewProj.data());
+        glUniformMatrix4fv(s.uniform("u_lightViewProj"), 1, GL_FALSE, lightViewProj.data());
+        glUniform1f(s.uniform("u_time"), time);
+        glUniform1f(s.uniform("u_shadowOn"), shadows ? 1.0f : 0.0f);
+        glUniform1f(s.uniform("u_shadowStrength"),
+                    light ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
+        glUniform1f(s.uniform("u_shadowTexel"),
+                    1.0f / static_cast<float>(std::max(g.shadowSize, 1)));
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, g.shadowTexture);
+        glUniform1i(s.uniform("u_shadowMap"), 1);
+        glActiveTexture(GL_TEXTURE0);
+    };
+    litUniforms(g.lit);
     for (const Batch& b : batches) {
         glUniform1f(g.lit.uniform("u_wind"), b.wind);
         draw(*b.mesh, b.first, b.instances.size());
+    }
+    if (!skinDraws.empty()) {
+        litUniforms(g.skinned);
+        drawSkins(g.skinned);
     }
 
     // --- water: translucent, after everything solid ---

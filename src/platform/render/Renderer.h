@@ -39,8 +39,10 @@ struct RenderStats {
 /// Per frame: the shadow map (quality levels with shadows), then the sky, the
 /// terrains (one call each, chunk detail by heightmap pixel error), every mesh
 /// renderer grouped by mesh into instanced calls, trees and foliage (instanced
-/// per kind), water, 3D text (one call), all fogged; the 3D part at the quality
-/// level's resolution scale.
+/// per kind), every enabled SkinnedMeshRenderer (one call each, its mesh from the
+/// SkinnedMeshLibrary, skinned on the GPU with its current bone matrices, in the
+/// shadow map too), water, 3D text (one call), all fogged; the 3D part at the
+/// quality level's resolution scale.
 class Renderer : public Subsystem {
   public:
     explicit Renderer(World& world);

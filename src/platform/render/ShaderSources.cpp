@@ -47,6 +47,38 @@ void main() {
 }
 )";
 
+const char* const kSkinnedVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_pos;
+layout(location = 2) in vec4 a_color;
+layout(location = 4) in vec4 a_m0;
+layout(location = 5) in vec4 a_m1;
+layout(location = 6) in vec4 a_m2;
+layout(location = 7) in vec4 a_m3;
+layout(location = 8) in vec4 a_tint;
+layout(location = 9) in uvec4 a_bones;
+layout(location = 10) in vec4 a_weights;
+uniform mat4 u_viewProj;
+uniform mat4 u_lightViewProj;
+uniform mat4 u_bones[64];
+out vec3 v_world;
+out vec4 v_color;
+out vec4 v_shadowPos;
+void main() {
+    uvec4 b = min(a_bones, uvec4(63u));
+    mat4 skin = u_bones[b.x] * a_weights.x + u_bones[b.y] * a_weights.y +
+                u_bones[b.z] * a_weights.z + u_bones[b.w] * a_weights.w;
+    // Weights that do not add up to one would shrink or grow the mesh; none at all keeps it still.
+    float total = a_weights.x + a_weights.y + a_weights.z + a_weights.w;
+    skin = total > 1e-4 ? skin * (1.0 / total) : mat4(1.0);
+    mat4 m = mat4(a_m0, a_m1, a_m2, a_m3);
+    vec4 wp = m * (skin * vec4(a_pos, 1.0));
+    v_world = wp.xyz;
+    v_color = a_color * a_tint;
+    v_shadowPos = u_lightViewProj * wp;
+    gl_Position = u_viewProj * wp;
+}
+)";
+
 const char* const kLitFragment =
     "#version 300 es\n"
     "precision highp float;\n"

@@ -3,13 +3,17 @@
 namespace ew::shaders {
 
 // GL ES 3.0 sources of the renderer's programs. Vertex attributes: 0 position,
-// 1 normal, 2 colour, 3 uv; per instance 4–7 the model matrix columns, 8 the tint.
+// 1 normal, 2 colour, 3 uv; per instance 4–7 the model matrix columns, 8 the tint;
+// skinned meshes also 9 the bone indices (4 × u8, integer) and 10 their weights.
 
 /// Lit, fogged, shadowed, flat-shaded meshes (terrain, props, trees, foliage).
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
-/// Depth only, for the shadow map (uses kLitVertex).
+/// Depth only, for the shadow map (uses kLitVertex, or kSkinnedVertex).
 extern const char* const kDepthFragment;
+/// Skinned meshes: up to 4 of `u_bones[64]` blended per vertex (matrices in the
+/// renderer's local space), then the same look as kLitVertex (uses kLitFragment).
+extern const char* const kSkinnedVertex;
 /// The sky gradient behind everything.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
