@@ -26,18 +26,6 @@ float readNumber(const json& j, LoadContext& ctx) {
     return j.get<float>();
 }
 
-void checkKeysOf(const json& j, LoadContext& ctx, std::initializer_list<const char*> allowed,
-                 const char* what) {
-    std::vector<std::string> names(allowed.begin(), allowed.end());
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (std::find(names.begin(), names.end(), it.key()) != names.end()) continue;
-        LoadContext::Scope s(ctx, it.key());
-        std::string hint = closestName(it.key(), names);
-        ctx.fail("unknown key \"" + it.key() + "\" in " + what +
-                 (hint.empty() ? "" : " (did you mean \"" + hint + "\"?)"));
-    }
-}
-
 // A track is a list of [time, x, y, z]; rotations are Euler degrees.
 template <class Key, class Make>
 std::vector<Key> readTrack(const json& j, LoadContext& ctx, float length, Make make) {
@@ -71,7 +59,7 @@ struct Channels {
 Channels readChannels(const json& j, LoadContext& ctx, float length, const char* what) {
     if (!j.is_object()) ctx.fail("expected an object with \"position\" and/or \"rotation\", got " +
                                  describeJson(j));
-    checkKeysOf(j, ctx, {"position", "rotation"}, what);
+    checkKeys(j, ctx, {"position", "rotation"}, what);
     Channels c;
     if (j.contains("position")) {
         LoadContext::Scope s(ctx, "position");
@@ -132,7 +120,7 @@ void AnimationClip::RootDelta(float from, float to, Vec3& deltaPosition, Quat& d
 std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string clipName, const json& j,
                                                        LoadContext& ctx) {
     if (!j.is_object()) ctx.fail("expected a clip object, got " + describeJson(j));
-    checkKeysOf(j, ctx, {"length", "loop", "bones", "root", "events"}, "a clip");
+    checkKeys(j, ctx, {"length", "loop", "bones", "root", "events"}, "a clip");
     auto clip = std::make_shared<AnimationClip>();
     clip->name = std::move(clipName);
     if (!j.contains("length")) ctx.fail("a clip needs a \"length\" in seconds");
@@ -173,7 +161,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string clipName, con
             LoadContext::Scope e(ctx, i);
             const json& ev = list[i];
             if (!ev.is_object()) ctx.fail("expected an event {\"time\", \"function\", \"string\"}");
-            checkKeysOf(ev, ctx, {"time", "function", "string"}, "an event");
+            checkKeys(ev, ctx, {"time", "function", "string"}, "an event");
             AnimationEvent out;
             if (!ev.contains("time")) ctx.fail("an event needs a \"time\"");
             if (!ev.contains("function")) ctx.fail("an event needs a \"function\"");

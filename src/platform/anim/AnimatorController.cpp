@@ -17,18 +17,6 @@ namespace {
 
 using json = nlohmann::json;
 
-void checkKeysOf(const json& j, LoadContext& ctx, std::initializer_list<const char*> allowed,
-                 const char* what) {
-    std::vector<std::string> names(allowed.begin(), allowed.end());
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (std::find(names.begin(), names.end(), it.key()) != names.end()) continue;
-        LoadContext::Scope s(ctx, it.key());
-        std::string hint = closestName(it.key(), names);
-        ctx.fail("unknown key \"" + it.key() + "\" in " + what +
-                 (hint.empty() ? "" : " (did you mean \"" + hint + "\"?)"));
-    }
-}
-
 const json& member(const json& j, const char* key, LoadContext& ctx, const char* what) {
     if (!j.contains(key)) ctx.fail(std::string(what) + " needs \"" + key + "\"");
     return j.at(key);
@@ -75,7 +63,7 @@ void readParameters(AnimatorController& c, const json& j, LoadContext& ctx) {
         const json* typeJson = &it.value();
         const json* defaultJson = nullptr;
         if (it.value().is_object()) {
-            checkKeysOf(it.value(), ctx, {"type", "default"}, "a parameter");
+            checkKeys(it.value(), ctx, {"type", "default"}, "a parameter");
             typeJson = &member(it.value(), "type", ctx, "a parameter");
             if (it.value().contains("default")) defaultJson = &it.value().at("default");
         }
@@ -187,7 +175,7 @@ AnimatorCondition readCondition(const AnimatorController& c, const json& j, Load
 AnimatorTransition readTransition(const AnimatorController& c, const json& j, LoadContext& ctx, bool anyState,
                                   std::string& destination) {
     if (!j.is_object()) ctx.fail("expected a transition object, got " + describeJson(j));
-    checkKeysOf(j, ctx, {"to", "conditions", "exitTime", "duration", "offset", "canTransitionToSelf"},
+    checkKeys(j, ctx, {"to", "conditions", "exitTime", "duration", "offset", "canTransitionToSelf"},
                 "a transition");
     AnimatorTransition t;
     {
@@ -262,7 +250,7 @@ std::shared_ptr<const StateMachineBehaviour> readBehaviour(const json& j, LoadCo
 void readLayer(AnimatorController& c, AnimatorLayer& layer, const json& j, LoadContext& ctx,
                const AnimatorController::ClipLookup& clips) {
     if (!j.is_object()) ctx.fail("expected a layer object, got " + describeJson(j));
-    checkKeysOf(j, ctx, {"name", "weight", "defaultState", "states", "anyState"}, "a layer");
+    checkKeys(j, ctx, {"name", "weight", "defaultState", "states", "anyState"}, "a layer");
     if (j.contains("name")) {
         LoadContext::Scope s(ctx, "name");
         layer.name = stringValue(j.at("name"), ctx);
@@ -289,7 +277,7 @@ void readLayer(AnimatorController& c, AnimatorLayer& layer, const json& j, LoadC
             LoadContext::Scope e(ctx, i);
             const json& sj = states[i];
             if (!sj.is_object()) ctx.fail("expected a state object, got " + describeJson(sj));
-            checkKeysOf(sj, ctx, {"name", "tag", "clip", "speed", "speedParameter", "behaviours", "transitions"},
+            checkKeys(sj, ctx, {"name", "tag", "clip", "speed", "speedParameter", "behaviours", "transitions"},
                         "a state");
             AnimatorState& st = layer.states[i];
             {
@@ -427,7 +415,7 @@ bool AnimatorController::firstWarning(int key) const {
 std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string controllerName, const json& j,
                                                                  LoadContext& ctx, const ClipLookup& clips) {
     if (!j.is_object()) ctx.fail("expected an animator controller object, got " + describeJson(j));
-    checkKeysOf(j, ctx, {"parameters", "layers"}, "an animator controller");
+    checkKeys(j, ctx, {"parameters", "layers"}, "an animator controller");
     auto c = std::make_shared<AnimatorController>();
     c->name = std::move(controllerName);
     if (j.contains("parameters")) {

@@ -52,16 +52,6 @@ struct Voice {
     float end() const { return start + static_cast<float>(noteCount()) * noteSpan() - gap + env.release; }
 };
 
-void checkKeysOf(const json& j, LoadContext& ctx, std::initializer_list<const char*> allowed, const char* what) {
-    std::vector<std::string> names(allowed.begin(), allowed.end());
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (std::find(names.begin(), names.end(), it.key()) != names.end()) continue;
-        LoadContext::Scope s(ctx, it.key());
-        std::string hint = closestName(it.key(), names);
-        ctx.fail("unknown key \"" + it.key() + "\" in " + what + (hint.empty() ? "" : " (did you mean \"" + hint + "\"?)"));
-    }
-}
-
 // A number at `key` within [lo, hi], or `fallback` when the key is absent.
 float number(const json& j, const char* key, float fallback, float lo, float hi, LoadContext& ctx) {
     if (!j.contains(key)) return fallback;
@@ -111,7 +101,7 @@ const json& object(const json& j, const char* key, LoadContext& ctx) {
 
 Voice readVoice(const json& j, std::size_t index, LoadContext& ctx) {
     if (!j.is_object()) ctx.fail("expected a voice object, got " + describeJson(j));
-    checkKeysOf(j, ctx,
+    checkKeys(j, ctx,
                 {"wave", "start", "duration", "frequency", "frequencyEnd", "duty", "volume", "envelope", "vibrato",
                  "tremolo", "filter", "notes", "gap", "seed"},
                 "a voice");
@@ -133,7 +123,7 @@ Voice readVoice(const json& j, std::size_t index, LoadContext& ctx) {
     if (j.contains("envelope")) {
         const json& e = object(j, "envelope", ctx);
         LoadContext::Scope s(ctx, "envelope");
-        checkKeysOf(e, ctx, {"attack", "decay", "sustain", "release"}, "an envelope");
+        checkKeys(e, ctx, {"attack", "decay", "sustain", "release"}, "an envelope");
         v.env.attack = number(e, "attack", v.env.attack, 0, kMaxSeconds, ctx);
         v.env.decay = number(e, "decay", v.env.decay, 0, kMaxSeconds, ctx);
         v.env.sustain = number(e, "sustain", v.env.sustain, 0, 1, ctx);
@@ -142,21 +132,21 @@ Voice readVoice(const json& j, std::size_t index, LoadContext& ctx) {
     if (j.contains("vibrato")) {
         const json& e = object(j, "vibrato", ctx);
         LoadContext::Scope s(ctx, "vibrato");
-        checkKeysOf(e, ctx, {"rate", "depth"}, "a vibrato");
+        checkKeys(e, ctx, {"rate", "depth"}, "a vibrato");
         v.vibratoRate = number(e, "rate", 5, 0, 100, ctx);
         v.vibratoDepth = number(e, "depth", 0.3f, 0, 24, ctx);
     }
     if (j.contains("tremolo")) {
         const json& e = object(j, "tremolo", ctx);
         LoadContext::Scope s(ctx, "tremolo");
-        checkKeysOf(e, ctx, {"rate", "depth"}, "a tremolo");
+        checkKeys(e, ctx, {"rate", "depth"}, "a tremolo");
         v.tremoloRate = number(e, "rate", 5, 0, 100, ctx);
         v.tremoloDepth = number(e, "depth", 0.5f, 0, 1, ctx);
     }
     if (j.contains("filter")) {
         const json& e = object(j, "filter", ctx);
         LoadContext::Scope s(ctx, "filter");
-        checkKeysOf(e, ctx, {"type", "cutoff", "cutoffEnd", "resonance", "lfoRate", "lfoDepth"}, "a filter");
+        checkKeys(e, ctx, {"type", "cutoff", "cutoffEnd", "resonance", "lfoRate", "lfoDepth"}, "a filter");
         if (!e.contains("type")) ctx.fail("a filter needs a \"type\"");
         v.filter = choice<FilterType>(
             e, "type", FilterType::Lowpass,
@@ -282,7 +272,7 @@ void renderNote(const Voice& v, float baseFrequency, std::size_t first, int rate
 
 std::shared_ptr<AudioClip> Synth::Build(std::string name, const json& j, LoadContext& ctx) {
     if (!j.is_object()) ctx.fail("expected a sound description object, got " + describeJson(j));
-    checkKeysOf(j, ctx, {"sampleRate", "volume", "length", "loop", "crossfade", "voices"}, "a sound");
+    checkKeys(j, ctx, {"sampleRate", "volume", "length", "loop", "crossfade", "voices"}, "a sound");
     const int rate = static_cast<int>(number(j, "sampleRate", 22050, 8000, 48000, ctx));
     const float volume = number(j, "volume", 1, 0, 4, ctx);
     bool loop = false;

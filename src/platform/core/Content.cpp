@@ -20,18 +20,6 @@ namespace {
 
 using json = nlohmann::json;
 
-void checkKeys(const json& j, LoadContext& ctx, std::initializer_list<const char*> allowed,
-               const char* what) {
-    std::vector<std::string> names(allowed.begin(), allowed.end());
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (std::find(names.begin(), names.end(), it.key()) != names.end()) continue;
-        LoadContext::Scope s(ctx, it.key());
-        std::string hint = closestName(it.key(), names);
-        ctx.fail("unknown key \"" + it.key() + "\" in " + what +
-                 (hint.empty() ? "" : " (did you mean \"" + hint + "\"?)"));
-    }
-}
-
 const std::string& stringAt(const json& j, const char* key, LoadContext& ctx) {
     LoadContext::Scope s(ctx, key);
     const json& v = j.at(key);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,6 +60,11 @@ struct LoadContext {
         LoadContext& ctx_;
     };
 };
+
+/// Fails at the first key of object `j` that is not in `allowed`, naming the key,
+/// `what` the object is ("a scene entry") and the closest allowed key.
+void checkKeys(const nlohmann::json& j, LoadContext& ctx, std::initializer_list<const char*> allowed,
+               const char* what);
 
 /// State while a tree of objects is copied: every source object and component
 /// mapped to its copy, so references inside the tree point into the copy.

@@ -172,6 +172,18 @@ nlohmann::json saveReference(Handle h) {
     return nlohmann::json{{"handle", h.index}};
 }
 
+void checkKeys(const nlohmann::json& j, LoadContext& ctx, std::initializer_list<const char*> allowed,
+               const char* what) {
+    std::vector<std::string> names(allowed.begin(), allowed.end());
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (std::find(names.begin(), names.end(), it.key()) != names.end()) continue;
+        LoadContext::Scope s(ctx, it.key());
+        std::string hint = closestName(it.key(), names);
+        ctx.fail("unknown key \"" + it.key() + "\" in " + what +
+                 (hint.empty() ? "" : " (did you mean \"" + hint + "\"?)"));
+    }
+}
+
 void loadFields(void* owner, const std::vector<FieldInfo>& fields, const nlohmann::json& j,
                 LoadContext& ctx, const std::string& className, const char* skipKey) {
     for (auto it = j.begin(); it != j.end(); ++it) {
