@@ -27,7 +27,8 @@ void DebugHitKey::Update() {
     Hitable* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
     for (Hitable* h : all) {
-        if (h->Dead) continue;
+        // Never the one pressing the key (on a character, the key's object is the attacker).
+        if (h->Dead || transform().IsChildOf(&h->transform())) continue;
         float d = (h->transform().position() - from).sqrMagnitude();
         if (d < best) {
             best = d;

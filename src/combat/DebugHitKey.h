@@ -8,8 +8,10 @@
 namespace ew {
 
 /// A developer's key: each press deals `damage` to the living combatant
-/// nearest to this object (or to the main camera when `fromCamera`). It does
-/// nothing unless the game runs with --debug.
+/// nearest to this object (or to the main camera when `fromCamera`), never to
+/// the combatant it sits on; the key's object is the attacker, so on a
+/// character the kills pay it experience. It does nothing unless the game runs
+/// with --debug.
 class DebugHitKey : public Component {
     EW_COMPONENT(DebugHitKey, Component)
 public:

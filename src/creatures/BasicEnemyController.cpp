@@ -32,7 +32,9 @@ Routine BasicEnemyController::rnd() {
     }
 }
 
-void BasicEnemyController::MoveRandom() { togo = startpos + getRandom(); }
+void BasicEnemyController::MoveRandom() {
+    togo = startpos + getRandom();
+}
 
 Vec3 BasicEnemyController::getRandom() const {
     const float x = Random::global().Range(-range, range);

@@ -15,7 +15,7 @@ namespace ew {
 /// next leg.
 class BasicEnemyController : public PlayerController {
     EW_COMPONENT(BasicEnemyController, PlayerController)
-public:
+  public:
     /// Stops within this distance of its point.
     static constexpr float kStopDistance = 2;
 
@@ -47,7 +47,7 @@ public:
     const Vec3& wanderCentre() const { return startpos; }
     const Vec3& destination() const { return togo; }
 
-private:
+  private:
     Vec3 startpos;
     Vec3 togo;
 };

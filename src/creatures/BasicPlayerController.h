@@ -12,7 +12,7 @@ namespace ew {
 /// and once a second it makes the creatures around the character notice it.
 class BasicPlayerController : public PlayerController {
     EW_COMPONENT(BasicPlayerController, PlayerController)
-public:
+  public:
     /// The human player's character: that of the most recently created
     /// controller. Never cleared; reads as none once the character is destroyed.
     static Ref<Player> pl;

@@ -30,9 +30,9 @@ void FollowPlayerCamera::LateUpdate() {
     }
     Transform& t = transform();
     // The first frame jumps there: the scene starts with the character in view.
-    const Vec3 at = placed_ ? Vec3::SmoothDamp(t.position(), wanted, velocity_, smoothTime,
-                                               Time::deltaTime())
-                            : wanted;
+    const Vec3 at =
+        placed_ ? Vec3::SmoothDamp(t.position(), wanted, velocity_, smoothTime, Time::deltaTime())
+                : wanted;
     placed_ = true;
     t.setPosition(at);
     t.LookAt(feet + Vec3::up() * lookHeight);

@@ -13,7 +13,7 @@ class Terrain;
 /// looking at it, and above the ground. A stand-in until the follow camera's modes exist.
 class FollowPlayerCamera : public Component {
     EW_COMPONENT(FollowPlayerCamera, Component)
-public:
+  public:
     /// Behind the character, in world units.
     float distance = 11;
     /// Above the character's feet.
@@ -38,7 +38,7 @@ public:
     /// After every character has moved this frame.
     void LateUpdate() override;
 
-private:
+  private:
     Ref<Terrain> ground_;
     Vec3 velocity_;
     bool placed_ = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "assets/AssetManager.h"
 #include "combat/Hitable.h"
@@ -20,13 +21,13 @@ EW_REGISTER_COMPONENT(MobController)
 
 namespace {
 
-// Hashed once: the steps set these every physics step of every monster.
-const int kIsMoving = Animator::StringToHash("isMoving");
-const int kSpeed = Animator::StringToHash("Speed");
-const int kAttack = Animator::StringToHash("Attack");
+// The animator parameters, set in every physics step of every monster.
+constexpr std::string_view kIsMoving = "isMoving";
+constexpr std::string_view kSpeed = "Speed";
+constexpr std::string_view kAttack = "Attack";
 
-constexpr int kChaseBonus = 10;      // chase speed: rating + 10
-constexpr int kWalkBonusMin = 5;     // walking speed: rating + 5 … rating + 9
+constexpr int kChaseBonus = 10;   // chase speed: rating + 10
+constexpr int kWalkBonusMin = 5;  // walking speed: rating + 5 … rating + 9
 constexpr int kWalkBonusEnd = 10;
 constexpr float kChaseTurnFactor = 3;
 constexpr float kRestChance = 0.6f;  // a rest follows when a draw lands above this
@@ -38,7 +39,9 @@ void MobController::Start() {
     rigid = GetComponent<Rigidbody>();
     if (!anim || !rigid || !player) {
         log::error("MobController on \"" + gameObject().name + "\" needs " +
-                   (!player ? "a Player" : !anim ? "an Animator" : "a Rigidbody") +
+                   (!player ? "a Player"
+                    : !anim ? "an Animator"
+                            : "a Rigidbody") +
                    " on its own object; the monster stays where it is");
     }
     startpos = transform().position();
@@ -52,7 +55,9 @@ void MobController::OnEnable() {
     if (Animator* a = anim.get()) a->SetBool(kIsMoving, true);
 }
 
-void MobController::SetTarget(Player* dragon) { PlayerController::SetTarget(dragon); }
+void MobController::SetTarget(Player* dragon) {
+    PlayerController::SetTarget(dragon);
+}
 
 Routine MobController::rnd() {
     // One sequence that loops, rather than one per leg: the same legs and rests,

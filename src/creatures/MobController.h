@@ -29,7 +29,7 @@ class Rigidbody;
 /// on its own object, next to the monster's Player.
 class MobController : public PlayerController {
     EW_COMPONENT(MobController, PlayerController)
-public:
+  public:
     /// A label for designers; the behaviour neither reads nor writes it.
     enum class Status : std::int32_t { idle = 0, walking = 1, attacking = 2 };
 
@@ -93,7 +93,7 @@ public:
     /// The game clock at the last strike (-1 before the first).
     float lastStrike() const { return timelattack; }
 
-private:
+  private:
     Vec3 movingVelocity(const Rigidbody& body) const;
 
     Ref<Animator> anim;

@@ -7,7 +7,9 @@ namespace ew {
 
 EW_REGISTER_COMPONENT(PlayerController)
 
-void PlayerController::Awake() { player = GetComponent<Player>(); }
+void PlayerController::Awake() {
+    player = GetComponent<Player>();
+}
 
 void PlayerController::SetTarget(Player* pl) {
     if (!target) target = pl;

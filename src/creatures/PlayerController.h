@@ -12,7 +12,7 @@ namespace ew {
 /// character's Player component and may be given a character to go after.
 class PlayerController : public Component {
     EW_COMPONENT(PlayerController, Component)
-public:
+  public:
     /// Spare controls; the controllers drive the character's own `v` and `h` instead.
     float v = 0;
     float h = 0;

@@ -11,7 +11,7 @@ namespace ew {
 /// GGUI_Text with one of those keys shows it. Until the character panel exists.
 class PlayerHud : public Component {
     EW_COMPONENT(PlayerHud, Component)
-public:
+  public:
     void Awake() override;
 };
 

@@ -59,7 +59,9 @@ GameObject* RegionController::spawnmob() {
     return mob;
 }
 
-void RegionController::RegionController_deadtrigger(Hitable* d) { StartCoroutine(respawn(d)); }
+void RegionController::RegionController_deadtrigger(Hitable* d) {
+    StartCoroutine(respawn(d));
+}
 
 Routine RegionController::respawn(Ref<Hitable> d) {
     co_await WaitForSeconds{kBodyTime};

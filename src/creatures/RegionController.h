@@ -21,7 +21,7 @@ class Hitable;
 /// children.
 class RegionController : public Component {
     EW_COMPONENT(RegionController, Component)
-public:
+  public:
     /// How far beyond `range` the player may be before the monsters switch off.
     static constexpr float kSwitchOffMargin = 50;
     /// Seconds between the checks of the player's distance.
@@ -57,7 +57,7 @@ public:
     /// The distance cycle: every 2 seconds, monsters off when the player is far, on otherwise.
     Routine dist();
 
-private:
+  private:
     bool reported_ = false;
 };
 

@@ -16,8 +16,9 @@ void TerrainGround::Awake() {
     auto* terrain = GetComponent<Terrain>();
     auto* collider = GetComponent<TerrainCollider>();
     if (!terrain || !collider) {
-        log::error("TerrainGround on \"" + gameObject().name +
-                   "\" needs a Terrain and a TerrainCollider on its object; the ground is not solid");
+        log::error(
+            "TerrainGround on \"" + gameObject().name +
+            "\" needs a Terrain and a TerrainCollider on its object; the ground is not solid");
         return;
     }
     collider->setHeightmap(std::make_shared<const Heightmap>(terrain->heightmap()));

@@ -10,7 +10,7 @@ namespace ew {
 /// on the ground the player sees and spawn probes land on it.
 class TerrainGround : public Component {
     EW_COMPONENT(TerrainGround, Component)
-public:
+  public:
     void Awake() override;
 };
 

@@ -31,8 +31,10 @@ constexpr float kCreatureStep = 1.0f / 32;
 /// controller and sound, and a flat floor whose top is at y = 0. Errors logged
 /// during a test fail it.
 class CreatureTest : public ::testing::Test {
-protected:
-    static std::filesystem::path fixtures() { return std::filesystem::path(EW_TEST_FIXTURES) / "creatures"; }
+  protected:
+    static std::filesystem::path fixtures() {
+        return std::filesystem::path(EW_TEST_FIXTURES) / "creatures";
+    }
 
     void SetUp() override {
         saved_ = ProjectSettings::current();
@@ -104,7 +106,7 @@ protected:
 
     std::vector<std::string> errors;
 
-private:
+  private:
     ProjectSettings saved_;
     std::unique_ptr<World> world_;
 };

@@ -16,7 +16,7 @@ namespace ew {
 /// A character that notes when it was struck and how hard.
 class HitLog : public Player {
     EW_COMPONENT(HitLog, Player)
-public:
+  public:
     std::vector<float> times;
     std::vector<float> damage;
     void Hit(float val, GameObject* attacker) override {
@@ -31,7 +31,7 @@ namespace test {
 namespace {
 
 class MobTest : public CreatureTest {
-protected:
+  protected:
     struct Monster {
         GameObject* object;
         MobController* mob;
@@ -41,8 +41,8 @@ protected:
     };
     Monster monster(const Vec3& at, float range = 10) {
         GameObject* o = spawn("TestMonster", at);
-        Monster m{o, o->GetComponent<MobController>(), o->GetComponent<Animator>(), o->GetComponent<Rigidbody>(),
-                  o->GetComponent<Player>()};
+        Monster m{o, o->GetComponent<MobController>(), o->GetComponent<Animator>(),
+                  o->GetComponent<Rigidbody>(), o->GetComponent<Player>()};
         m.mob->range = range;
         return m;
     }
@@ -85,7 +85,8 @@ TEST_F(MobTest, WandersInLegsOfWholeSecondsWithRestsAroundItsSpawnSpot) {
     float began = now();
     bool rested = false;
     for (int i = 0; i < 400 * 32; ++i) {
-        // A leg's speed is drawn after the frame's physics step: the velocity follows a frame later.
+        // A leg's speed is drawn after the frame's physics step: the velocity follows a frame
+        // later.
         const float stepSpeed = m.mob->moveSpeed();
         steps(1);
         EXPECT_NEAR(flatSpeed(*m.body), stepSpeed, 0.05f) << "at " << now();
@@ -137,9 +138,9 @@ TEST_F(MobTest, TheAttractionIsACubeOfSixtyUnitsOnTheAttractLayers) {
     };
     // Offsets of the monster's feet from the hunter; its capsule stands 2 units tall.
     const Row rows[] = {
-        {{29, 29, 0}, true},   {{-29, 29, 29}, true}, {{0, -29, -29}, true}, {{31, 0, 0}, false},
-        {{-31, 0, 0}, false},  {{0, 0, 31}, false},   {{0, 0, -31}, false},  {{0, 31, 0}, false},
-        {{0, -33, 0}, false},  // its head 31 below
+        {{29, 29, 0}, true},  {{-29, 29, 29}, true}, {{0, -29, -29}, true},
+        {{31, 0, 0}, false},  {{-31, 0, 0}, false},  {{0, 0, 31}, false},
+        {{0, 0, -31}, false}, {{0, 31, 0}, false},   {{0, -33, 0}, false},  // its head 31 below
     };
     const Vec3 centre(0, 100, 0);
     Player* player = hunter(centre, {"Enemy"});

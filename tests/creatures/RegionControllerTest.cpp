@@ -12,7 +12,7 @@ namespace ew::test {
 namespace {
 
 class RegionTest : public CreatureTest {
-protected:
+  protected:
     /// The hillside fixture: a 128-unit terrain of hills made solid by its
     /// TerrainGround, and the region "Den" (range 40, five TestMonsters) over it.
     RegionController* hillside() {

@@ -19,7 +19,7 @@ namespace ew {
 /// A character that notes when it was asked to attract the creatures around it.
 class AttractLog : public Player {
     EW_COMPONENT(AttractLog, Player)
-public:
+  public:
     std::vector<float> times;
     void AttracktEnemy() override {
         times.push_back(Time::time());
@@ -34,7 +34,7 @@ namespace {
 // --- the hostile walker ------------------------------------------------------------------------
 
 class WalkerTest : public CreatureTest {
-protected:
+  protected:
     struct Walker {
         GameObject* object;
         BasicEnemyController* ctl;
@@ -92,7 +92,8 @@ TEST_F(WalkerTest, SteersByTheBearingOfItsPoint) {
         Walker w = walker({0, 0, 0});
         w.ctl->SetTarget(quarry(r.point));
         steps(1);
-        EXPECT_NEAR(std::fabs(w.self->h), std::fabs(r.bearing), 1e-4f) << r.point.x << ", " << r.point.z;
+        EXPECT_NEAR(std::fabs(w.self->h), std::fabs(r.bearing), 1e-4f)
+            << r.point.x << ", " << r.point.z;
         if (r.bearing != Mathf::PI) {
             EXPECT_NEAR(w.self->h, r.bearing, 1e-4f);
         }
@@ -147,7 +148,7 @@ TEST_F(WalkerTest, AFallenWalkerStopsWhereItFell) {
 // --- the human player's controller -------------------------------------------------------------
 
 class PlayerControllerTest : public CreatureTest {
-protected:
+  protected:
     void TearDown() override {
         CrossInput::Clear();
         CrossInput::axisn.fill(0);

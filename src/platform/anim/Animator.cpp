@@ -191,16 +191,17 @@ int Animator::parameter(int hash, std::string_view name, AnimatorParameterType t
         warnOnce(0, "animator on \"" + gameObject().name + "\" has no controller; its parameters are ignored");
         return -1;
     }
-    const std::string shown = name.empty() ? "with hash " + std::to_string(hash) : "\"" + std::string(name) + "\"";
+    // Only a fault builds a message: this runs for every parameter a creature sets each frame.
+    auto shown = [&] { return name.empty() ? "with hash " + std::to_string(hash) : "\"" + std::string(name) + "\""; };
     int i = bound_->parameterIndex(hash);
     if (i < 0) {
-        warnOnce(hash, "animator controller \"" + bound_->name + "\" has no parameter " + shown);
+        warnOnce(hash, "animator controller \"" + bound_->name + "\" has no parameter " + shown());
         return -1;
     }
     AnimatorParameterType actual = bound_->parameters[static_cast<std::size_t>(i)].type;
     if (actual != type) {
         warnOnce(hash ^ (static_cast<int>(type) + 1) * 0x9e3779b1,
-                 "animator controller \"" + bound_->name + "\": parameter " + shown + " is of type " +
+                 "animator controller \"" + bound_->name + "\": parameter " + shown() + " is of type " +
                      kTypes[static_cast<int>(actual)] + ", not " + kTypes[static_cast<int>(type)]);
         return -1;
     }
