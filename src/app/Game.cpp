@@ -17,6 +17,9 @@
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
 #include "combat/DebugHitKey.h"
+#include "combat/Player.h"
+#include "creatures/BasicPlayerController.h"
+#include "creatures/PlayerController.h"
 #include "platform/core/GameObject.h"
 #include "ui/NavigationManager.h"
 #include "ui/NavigationObject.h"
@@ -102,7 +105,7 @@ struct Run {
         std::string name = index >= 0 && index < static_cast<int>(settings.scenes.size())
                                ? settings.scenes[static_cast<std::size_t>(index)].name
                                : options.scene;
-        return {
+        nlohmann::json out = {
             {"scene", {{"index", index}, {"name", name}}},
             {"frames", world.clock().frameCount},
             {"gameTime", world.clock().time},
@@ -113,10 +116,38 @@ struct Run {
               {"warnings", log::count(LogLevel::Warning)},
               {"errors", log::count(LogLevel::Error)}}},
             {"screens", activeScreens()},
+            {"monsters", monstersReport()},
             {"frameMs", stats.toJson()},
             {"render", renderReport()},
             {"memory", {{"peakRssMb", peakRssMb()}}},
         };
+        addPlayer(out);
+        return out;
+    }
+
+    /// Living monsters (mob and walker controllers, also those a far region has
+    /// switched off) and the human player's kills.
+    nlohmann::json monstersReport() const {
+        int alive = 0;
+        for (const auto& o : world.objects()) {
+            if (o->destroying()) continue;
+            auto* c = o->GetComponent<PlayerController>();
+            if (!c || dynamic_cast<BasicPlayerController*>(c)) continue;
+            const Player* p = o->GetComponent<Player>();
+            if (p && !p->Dead) ++alive;
+        }
+        return {{"alive", alive}, {"kills", Player::kills}};
+    }
+
+    /// The human player's character, when there is one.
+    static void addPlayer(nlohmann::json& out) {
+        const Player* p = BasicPlayerController::pl.get();
+        if (!p) return;
+        const Vec3 pos = p->transform().position();
+        out["player"] = {{"level", p->level},      {"experience", p->experience}, {"HP", p->HP},
+                         {"MP", p->MP},            {"maxhp", p->maxhp},           {"maxmp", p->maxmp},
+                         {"position", {pos.x, pos.y, pos.z}}, {"flying", false}, {"dead", p->Dead},
+                         {"mates", p->mates.size()}};
     }
 
     /// Keys of the registered screens that are showing, in key order.

@@ -131,9 +131,12 @@ void Player::Hit(float val, GameObject* attacker) {
     }
 }
 
+int Player::kills = 0;
+
 void Player::OnDead(GameObject* attacker) {
     if (attacker) {
         if (Player* killer = attacker->GetComponent<Player>()) {
+            if (killer->ui) ++kills;
             const float e = static_cast<float>(experience);
             killer->AddExperience(static_cast<int>(Random::global().Range(e, 1.5f * e)));
         }

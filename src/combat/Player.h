@@ -53,6 +53,9 @@ class Player : public Hitable {
     /// The mates following this character: their controllers, each of which
     /// implements MateLink. Entries whose mate is gone read as none and are skipped.
     std::vector<Ref<Component>> mates;
+
+    /// Creatures killed by the human player's character since the game started (for the report).
+    static int kills;
     /// Spent stat points by stat key, in the order hp, mp, agility, defance.
     /// The keys double as store keys; the human player's values mirror the store.
     std::vector<std::pair<std::string, int>> stats{
