@@ -12,38 +12,6 @@ namespace ew {
 
 EW_REGISTER_COMPONENT(XHGradient)
 
-const char* FieldType<Color32, void>::name() {
-    return "colour in bytes";
-}
-
-void FieldType<Color32, void>::load(Color32& v, const nlohmann::json& j, LoadContext& ctx) {
-    if (j.is_string()) {
-        auto c = Color::FromHex(j.get<std::string>());
-        if (!c) {
-            ctx.fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" +
-                     j.get<std::string>() + "\"");
-        }
-        v = Color32::FromColor(*c);
-        return;
-    }
-    const char* expected = "a colour \"#RRGGBBAA\" or [r, g, b(, a)] with bytes 0..255";
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) {
-        ctx.fail(std::string("expected ") + expected + ", got " + describeJson(j));
-    }
-    std::uint8_t bytes[4] = {0, 0, 0, 255};
-    for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number_integer() || j[i].get<long long>() < 0 || j[i].get<long long>() > 255) {
-            ctx.fail(std::string("expected ") + expected + ", got " + j.dump());
-        }
-        bytes[i] = static_cast<std::uint8_t>(j[i].get<long long>());
-    }
-    v = Color32(bytes[0], bytes[1], bytes[2], bytes[3]);
-}
-
-nlohmann::json FieldType<Color32, void>::save(const Color32& v) {
-    return {v.r, v.g, v.b, v.a};
-}
-
 namespace {
 
 // Tween values reach the gradient truncated, as the vertex bytes do: alpha 0.5 is 127.

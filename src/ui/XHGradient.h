@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
 #include <vector>
 
 #include "platform/math/Color32.h"
@@ -8,21 +7,6 @@
 #include "platform/ui/UiDrawList.h"
 
 namespace ew {
-
-struct LoadContext;
-struct CloneContext;
-
-// Gradient colours are bytes, as the vertices take them: content gives
-// "#RRGGBB", "#RRGGBBAA" or [r, g, b] / [r, g, b, a] in 0..255.
-template <class T, class>
-struct FieldType;
-template <>
-struct FieldType<Color32, void> {
-    static const char* name();
-    static void load(Color32& v, const nlohmann::json& j, LoadContext& ctx);
-    static nlohmann::json save(const Color32& v);
-    static void copy(const Color32& from, Color32& to, CloneContext&) { to = from; }
-};
 
 /// Paints a two-colour gradient over the graphic on its object (an image or a
 /// whole text block): `bottomColor` at the lowest vertices, `topColor` at the

@@ -21,9 +21,6 @@ struct CloneContext;
 /// for the report. The owner pointer is the concrete class.
 struct FieldInfo {
     std::string name;
-    /// For messages: "number", "string", "reference to Hitable"… Made on request,
-    /// because a class may refer to itself while it is being registered.
-    std::string (*typeName)() = nullptr;
     std::function<void(void* owner, const nlohmann::json& value, LoadContext& ctx)> load;
     std::function<void(const void* from, void* to, CloneContext& ctx)> copy;
     std::function<nlohmann::json(const void* owner)> save;

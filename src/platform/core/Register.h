@@ -16,6 +16,7 @@
 #include "platform/core/Reflection.h"
 #include "platform/math/AnimationCurve.h"
 #include "platform/math/Color.h"
+#include "platform/math/Color32.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
@@ -46,6 +47,7 @@ EW_BASIC_FIELD(Vec3)
 EW_BASIC_FIELD(Vec4)
 EW_BASIC_FIELD(Quat)
 EW_BASIC_FIELD(Color)
+EW_BASIC_FIELD(Color32)  // "#RRGGBB(AA)" or [r, g, b(, a)] in bytes 0..255
 EW_BASIC_FIELD(AnimationCurve)
 #undef EW_BASIC_FIELD
 
@@ -219,7 +221,6 @@ public:
         M Owner::*m = member;
         FieldInfo f;
         f.name = fieldName;
-        f.typeName = [] { return std::string(FieldType<M>::name()); };
         f.load = [m](void* o, const nlohmann::json& j, LoadContext& ctx) {
             FieldType<M>::load(static_cast<Owner*>(o)->*m, j, ctx);
         };
