@@ -103,6 +103,7 @@ private:
     bool pendingStart_ = false;
     bool live_ = false;  // enabled on an active object: OnEnable ran, OnDisable not yet
     bool destroying_ = false;
+    bool dying_ = false;  // being torn down now
 };
 
 }  // namespace ew

@@ -21,7 +21,9 @@ void GameObject::setLayer(int layer) {
 }
 
 void GameObject::SetActive(bool active) {
-    if (activeSelf_ == active || destroying_) return;
+    // An object marked for destruction still obeys until the frame ends; only
+    // one being torn down right now ignores it.
+    if (activeSelf_ == active || dying_) return;
     activeSelf_ = active;
     world_->hierarchyChanged(*this);
 }

@@ -93,6 +93,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroying_ = false;
+    bool dying_ = false;     // being torn down, or made unborn: never active again
+    bool tornDown_ = false;  // its OnDisable/OnDestroy pass has begun
     bool isTemplate_ = false;
     bool keepOnLoad_ = false;
     std::uint32_t runningRoutines_ = 0;

@@ -14,6 +14,19 @@ World* World::current_ = nullptr;
 
 namespace {
 
+// Engine code that walks objects or components holds one of these: objects
+// destroyed meanwhile keep their memory until the outermost walk has ended.
+struct BusyScope {
+    explicit BusyScope(int& n) : count(n) { ++count; }
+    ~BusyScope() { --count; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    int& count;
+};
+
+GameObject* objectOf(Handle h) { return static_cast<GameObject*>(HandleTable::resolve(h)); }
+Component* componentOf(Handle h) { return static_cast<Component*>(HandleTable::resolve(h)); }
+
 bool orderLess(const Component* a, const Component* b) {
     if (a->executionOrder() != b->executionOrder()) return a->executionOrder() < b->executionOrder();
     return a->serial() < b->serial();
@@ -107,6 +120,8 @@ struct World::RoutineEntry {
     Routine::Handle root;
     Component* owner;
     GameObject* object;
+    int order;             // the owner's frame-order key, kept so that sorting
+    std::uint64_t serial;  // never reads an owner that has gone meanwhile
     bool cancelled = false;
 
     // The sequence that is waiting: the innermost of a chain of awaited routines.
@@ -165,6 +180,7 @@ World::~World() {
         if (r && r->root) r->root.destroy();
     }
     routines_.clear();
+    deadComponents_.clear();
     auto release = [](std::vector<std::unique_ptr<GameObject>>& list) {
         for (auto& o : list) {
             for (auto& c : o->components_) HandleTable::release(c->handle_);
@@ -199,7 +215,10 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     if (parent) {
         o->transform_.parent_ = parent;
         parent->children_.push_back(&o->transform_);
+        // Made under an object that is being torn down: it goes with it, unborn.
+        if (parent->gameObject().dying_) o->destroying_ = o->dying_ = true;
     }
+    if (unborn_) o->destroying_ = o->dying_ = true;
     propagateActivation(*o);
     return o;
 }
@@ -223,6 +242,12 @@ void World::componentAdded(Component& c) {
     c.handle_ = HandleTable::acquire(&c);
     c.order_ = c.info_ ? c.info_->executionOrder : 0;
     GameObject& o = *c.object_;
+    if (o.dying_) {
+        // Added while its object is torn down (from OnDisable or OnDestroy): it
+        // is never created and goes with the object.
+        c.destroying_ = c.dying_ = true;
+        return;
+    }
     if (!o.activeInHierarchy_) return;
     c.awoken_ = true;
     c.Awake();
@@ -256,7 +281,8 @@ void World::goDead(Component& c) {
 }
 
 void World::componentEnabledChanged(Component& c) {
-    if (!c.object_->activeInHierarchy_ || c.destroying_) return;
+    // A component marked for destruction still obeys until the frame ends.
+    if (!c.object_->activeInHierarchy_ || c.dying_) return;
     if (c.enabled_) {
         if (!c.awoken_) {
             c.awoken_ = true;
@@ -270,12 +296,12 @@ void World::componentEnabledChanged(Component& c) {
 
 void World::hierarchyChanged(GameObject& object) { propagateActivation(object); }
 
-void World::collectActivation(GameObject& o, bool parentActive, std::vector<GameObject*>& nowActive,
-                              std::vector<GameObject*>& nowInactive) {
-    bool active = parentActive && o.activeSelf_ && !o.isTemplate_;
+void World::collectActivation(GameObject& o, bool parentActive, std::vector<Handle>& nowActive,
+                              std::vector<Handle>& nowInactive) {
+    bool active = parentActive && o.activeSelf_ && !o.isTemplate_ && !o.dying_;
     if (active != o.activeInHierarchy_) {
         o.activeInHierarchy_ = active;
-        (active ? nowActive : nowInactive).push_back(&o);
+        (active ? nowActive : nowInactive).push_back(o.handle_);
     }
     for (Transform* child : o.transform_.children_) {
         collectActivation(child->gameObject(), active, nowActive, nowInactive);
@@ -293,16 +319,19 @@ void World::propagateActivation(GameObject& root) {
 
 void World::propagateActivation(const std::vector<GameObject*>& roots) {
     if (activationSuspended_ > 0) return;
+    BusyScope busy(busy_);
     // Nested activations (an Awake that activates something) get their own lists.
-    std::vector<GameObject*> localActive, localInactive;
+    std::vector<Handle> localActive, localInactive, localHandles;
     std::vector<Component*> localComponents;
     const bool outer = activationDepth_ == 0;
     auto& nowActive = outer ? activeScratch_ : localActive;
     auto& nowInactive = outer ? inactiveScratch_ : localInactive;
     auto& comps = outer ? componentScratch_ : localComponents;
+    auto& handles = outer ? componentHandleScratch_ : localHandles;
     nowActive.clear();
     nowInactive.clear();
     comps.clear();
+    handles.clear();
     ++activationDepth_;
 
     for (GameObject* root : roots) {
@@ -311,20 +340,29 @@ void World::propagateActivation(const std::vector<GameObject*>& roots) {
         collectActivation(*root, parentActive, nowActive, nowInactive);
     }
 
-    for (GameObject* o : nowInactive) {
+    // Every callback below may add components, make or destroy objects, or
+    // change activation again: walk by handle and by index, never by iterator.
+    for (Handle h : nowInactive) {
+        GameObject* o = objectOf(h);
+        if (!o) continue;
         if (o->runningRoutines_ > 0) stopRoutines(*o);
-        for (auto& c : o->components_) {
-            if (c->live_) goDead(*c);
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c->live_ && !c->object_->activeInHierarchy_) goDead(*c);
         }
     }
 
-    for (GameObject* o : nowActive) {
-        for (auto& c : o->components_) comps.push_back(c.get());
+    for (Handle h : nowActive) {
+        if (GameObject* o = objectOf(h)) {
+            for (auto& c : o->components_) comps.push_back(c.get());
+        }
     }
     std::stable_sort(comps.begin(), comps.end(), orderLess);
-    for (Component* c : comps) {
+    for (Component* c : comps) handles.push_back(c->handle_);
+    for (Handle h : handles) {
+        Component* c = componentOf(h);
         // Re-check: an earlier Awake may have deactivated or destroyed this one.
-        if (c->destroying_ || !c->object_->activeInHierarchy_) continue;
+        if (!c || c->destroying_ || !c->object_->activeInHierarchy_) continue;
         if (!c->awoken_) {
             c->awoken_ = true;
             c->Awake();
@@ -355,10 +393,21 @@ GameObject* World::CreateTemplateChild(GameObject& parent, std::string name) {
 }
 
 void World::DestroyImmediate(GameObject* object) {
-    if (!object || object->handle_.generation == 0) return;
+    if (!object || object->handle_.generation == 0 || object->isTemplate_) return;
     destroyNow(*object);
+    // The memory goes when objects() is next read or the frame ends, so that a
+    // loader destroying many objects does not compact the list each time.
+}
+
+void World::dropDestroyed() const {
+    if (dropping_) return;
+    dropping_ = true;
+    // Components first: their destructors may still look at their object.
+    auto dead = std::move(deadComponents_);
+    dead.clear();
     std::erase_if(objects_, [](const auto& o) { return o->handle_.generation == 0; });
     objectsDirty_ = false;
+    dropping_ = false;
 }
 
 // --- instantiate ---
@@ -428,6 +477,13 @@ GameObject* World::instantiate(const GameObject& original, Transform* parent, bo
     }
     // Place before activating, so creation steps already see the final place.
     if (parent) copy->transform_.reparent(parent, worldPositionStays);
+    if (unborn_ || (parent && parent->gameObject().dying_)) {
+        std::vector<GameObject*> unborn{copy};
+        for (std::size_t i = 0; i < unborn.size(); ++i) {
+            unborn[i]->destroying_ = unborn[i]->dying_ = true;
+            for (Transform* child : unborn[i]->transform_.children_) unborn.push_back(&child->gameObject());
+        }
+    }
     if (position) copy->transform_.setPosition(*position);
     if (rotation) copy->transform_.setRotation(*rotation);
     propagateActivation(*copy);
@@ -443,7 +499,7 @@ void World::Destroy(GameObject* object, float delay) {
         return;
     }
     object->destroying_ = true;
-    destroyQueue_.push_back(object);
+    destroyQueue_.push_back(object->handle_);
 }
 
 void World::Destroy(Component* component, float delay) {
@@ -454,7 +510,7 @@ void World::Destroy(Component* component, float delay) {
         return;
     }
     component->destroying_ = true;
-    componentDestroyQueue_.push_back(component);
+    componentDestroyQueue_.push_back(component->handle_);
 }
 
 void World::DontDestroyOnLoad(GameObject* object) {
@@ -465,32 +521,65 @@ void World::DontDestroyOnLoad(GameObject* object) {
 }
 
 void World::destroyComponentNow(Component& c) {
-    GameObject& o = *c.object_;
+    if (c.dying_) return;
+    BusyScope busy(busy_);
+    c.dying_ = true;
+    Handle h = c.handle_;
     if (c.live_) goDead(c);
     stopRoutines(c);
-    if (c.awoken_) c.OnDestroy();
+    if (c.awoken_) {
+        c.awoken_ = false;
+        c.OnDestroy();
+    }
+    if (HandleTable::resolve(h) != &c) return;  // its object went meanwhile
     for (int k = 0; k < kStepListCount; ++k) {
         if (c.listIndex_[k] != -1) lists_[k]->remove(&c);
     }
     HandleTable::release(c.handle_);
-    std::erase_if(o.components_, [&c](const auto& p) { return p.get() == &c; });
+    GameObject& o = *c.object_;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        if (o.components_[i].get() != &c) continue;
+        deadComponents_.push_back(std::move(o.components_[i]));
+        o.components_.erase(o.components_.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
+    objectsDirty_ = true;
 }
 
+namespace {
+
+void collectSubtree(GameObject& root, std::vector<GameObject*>& out) {
+    out.clear();
+    out.push_back(&root);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        for (Transform* child : out[i]->transform().children()) out.push_back(&child->gameObject());
+    }
+}
+
+}  // namespace
+
 void World::destroyNow(GameObject& object) {
+    if (object.tornDown_ || object.handle_.generation == 0) return;
+    BusyScope busy(busy_);
+    // Everything below may run game code that adds components, makes children
+    // or destroys other objects: the subtree is walked by index, and collected
+    // again before it is released, so that whatever was made meanwhile goes too.
+    std::vector<GameObject*> subtree;
+    collectSubtree(object, subtree);
+    for (GameObject* o : subtree) {
+        o->destroying_ = o->dying_ = o->tornDown_ = true;
+        for (auto& c : o->components_) c->dying_ = true;
+    }
     // Disable the whole subtree first (OnDisable everywhere), then OnDestroy,
     // children before their parent.
-    object.destroying_ = true;
     object.activeSelf_ = false;
     propagateActivation(object);
-    std::vector<GameObject*> subtree{&object};
-    for (std::size_t i = 0; i < subtree.size(); ++i) {
-        subtree[i]->destroying_ = true;
-        for (Transform* child : subtree[i]->transform_.children_) subtree.push_back(&child->gameObject());
-    }
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* o = *it;
-        for (auto& c : o->components_) {
-            c->destroying_ = true;
+        if (o->handle_.generation == 0) continue;  // destroyed from a callback meanwhile
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            c->destroying_ = c->dying_ = true;
             if (c->awoken_) {
                 c->awoken_ = false;
                 c->OnDestroy();
@@ -498,17 +587,29 @@ void World::destroyNow(GameObject& object) {
         }
         forEachSubsystem([&](Subsystem& s) { s.objectDestroyed(*o); });
     }
-    object.transform_.detachFromParent();
+
+    // Objects made under the subtree by those callbacks are released with it;
+    // one that a callback moved out of it is cut loose from its new parent.
+    std::vector<GameObject*> release;
+    collectSubtree(object, release);
     for (GameObject* o : subtree) {
+        if (o->handle_.generation != 0 && !o->transform_.IsChildOf(&object.transform_)) release.push_back(o);
+    }
+    for (GameObject* o : release) {
+        if (o->handle_.generation == 0) continue;
+        Transform* parent = o->transform_.parent_;
+        if (o == &object || (parent && !parent->gameObject().dying_)) o->transform_.detachFromParent();
+    }
+    for (GameObject* o : release) {
+        if (o->handle_.generation == 0) continue;
+        o->destroying_ = o->dying_ = o->tornDown_ = true;
         if (o->runningRoutines_ > 0) stopRoutines(*o);
-        if (!componentDestroyQueue_.empty()) {
-            std::erase_if(componentDestroyQueue_, [o](Component* q) { return q->object_ == o; });
-        }
         for (auto& c : o->components_) {
             for (int k = 0; k < kStepListCount; ++k) {
                 if (c->listIndex_[k] != -1) lists_[k]->remove(c.get());
             }
             HandleTable::release(c->handle_);
+            deadComponents_.push_back(std::move(c));
         }
         o->components_.clear();
         HandleTable::release(o->handle_);
@@ -518,6 +619,7 @@ void World::destroyNow(GameObject& object) {
 }
 
 void World::flushDestroys() {
+    BusyScope busy(busy_);
     if (!delayed_.empty()) {
         std::size_t w = 0;
         for (std::size_t r = 0; r < delayed_.size(); ++r) {
@@ -538,19 +640,15 @@ void World::flushDestroys() {
     }
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         while (!componentDestroyQueue_.empty()) {
-            Component* c = componentDestroyQueue_.back();
+            Handle h = componentDestroyQueue_.back();
             componentDestroyQueue_.pop_back();
-            destroyComponentNow(*c);
+            if (Component* c = componentOf(h)) destroyComponentNow(*c);
         }
-        std::vector<GameObject*> batch;
-        batch.swap(destroyQueue_);
-        for (GameObject* o : batch) {
-            if (o->handle_.generation != 0) destroyNow(*o);
+        destroyBatch_.clear();
+        destroyBatch_.swap(destroyQueue_);
+        for (Handle h : destroyBatch_) {
+            if (GameObject* o = objectOf(h)) destroyNow(*o);
         }
-    }
-    if (objectsDirty_) {
-        std::erase_if(objects_, [](const auto& o) { return o->handle_.generation == 0; });
-        objectsDirty_ = false;
     }
 }
 
@@ -565,9 +663,10 @@ void World::startRoutine(Component& owner, Routine routine) {
         h.destroy();
         return;
     }
-    auto entry = std::make_unique<RoutineEntry>(RoutineEntry{h, &owner, &o});
+    auto entry = std::make_unique<RoutineEntry>(RoutineEntry{h, &owner, &o, owner.order_, owner.serial_});
     RoutineEntry* e = entry.get();
     routines_.push_back(std::move(entry));
+    routinesUnsorted_ = true;
     ++o.runningRoutines_;
     Component* before = runningOwner_;
     runningOwner_ = &owner;
@@ -607,6 +706,15 @@ std::size_t World::routineCount() const {
 }
 
 void World::runRoutines(bool endOfFrame) {
+    if (routinesUnsorted_) {
+        // Frame order like every other phase: the owner's class order, then its
+        // creation; sequences of one owner in the order they were started.
+        std::stable_sort(routines_.begin(), routines_.end(), [](const auto& a, const auto& b) {
+            if (a->order != b->order) return a->order < b->order;
+            return a->serial < b->serial;
+        });
+        routinesUnsorted_ = false;
+    }
     const std::size_t n = routines_.size();  // sequences started now wait for the next pass
     for (std::size_t i = 0; i < n; ++i) {
         RoutineEntry& e = *routines_[i];
@@ -660,9 +768,16 @@ void World::runRoutines(bool endOfFrame) {
 void World::runStarts() {
     while (!pendingStart_.empty()) {
         startScratch_.clear();
-        startScratch_.swap(pendingStart_);
-        for (Handle h : startScratch_) {
-            auto* c = static_cast<Component*>(HandleTable::resolve(h));
+        for (Handle h : pendingStart_) {
+            if (Component* c = componentOf(h)) startScratch_.push_back({c->order_, c->serial_, h});
+        }
+        pendingStart_.clear();
+        std::stable_sort(startScratch_.begin(), startScratch_.end(), [](const StartItem& a, const StartItem& b) {
+            if (a.order != b.order) return a.order < b.order;
+            return a.serial < b.serial;
+        });
+        for (const StartItem& item : startScratch_) {
+            Component* c = componentOf(item.component);
             if (!c) continue;
             c->pendingStart_ = false;
             if (!c->live_ || c->started_) continue;
@@ -677,6 +792,14 @@ void World::runStarts() {
 }
 
 void World::Tick(float dt) {
+    {
+        BusyScope busy(busy_);
+        tick(dt);
+    }
+    if (objectsDirty_ && busy_ == 0) dropDestroyed();
+}
+
+void World::tick(float dt) {
     using clock = std::chrono::steady_clock;
     auto mark = clock::now();
     auto lap = [&](Phase ph) {
@@ -756,14 +879,46 @@ void World::Tick(float dt) {
 void World::LoadScene(int index) { requestedScene_ = index; }
 
 void World::unloadScene() {
+    BusyScope busy(busy_);
     forEachSubsystem([&](Subsystem& s) { s.sceneUnloading(); });
-    for (const auto& o : objects_) {
-        if (!o->transform_.parent_ && !o->keepOnLoad_ && !o->destroying_) Destroy(o.get());
+    // Destroying the scene runs its OnDisable and OnDestroy steps, which may make
+    // new objects (a death sound): those go too, round after round, unless they
+    // were marked to survive.
+    constexpr int kMaxRounds = 16;
+    for (int round = 0;; ++round) {
+        bool any = false;
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            GameObject* o = objects_[i].get();
+            if (o->transform_.parent_ || o->keepOnLoad_ || o->handle_.generation == 0) continue;
+            if (o->destroying_) {
+                if (!o->dying_) {
+                    any = true;  // queued already; flushed below
+                }
+                continue;
+            }
+            Destroy(o);
+            any = true;
+        }
+        if (!any) break;
+        if (round == kMaxRounds) {
+            // Each round's OnDestroy makes the next: from here on what they
+            // make is never created, and goes in this last round.
+            log::error("objects keep being made while the scene closes; the last ones are not created");
+            unborn_ = true;
+            flushDestroys();
+            for (std::size_t i = 0; i < objects_.size(); ++i) {
+                GameObject* o = objects_[i].get();
+                if (!o->transform_.parent_ && !o->keepOnLoad_ && o->handle_.generation != 0) destroyNow(*o);
+            }
+            unborn_ = false;
+            break;
+        }
+        flushDestroys();
     }
-    flushDestroys();
 }
 
 void World::LoadSceneNow(int index) {
+    BusyScope busy(busy_);
     unloadScene();
     sceneIndex_ = index;
     if (sceneBuilder_) sceneBuilder_(*this, index);

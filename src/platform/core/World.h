@@ -75,15 +75,20 @@ public:
     /// Destroy at the end of this frame, or `delay` seconds of game time from now.
     void Destroy(GameObject* object, float delay = 0);
     void Destroy(Component* component, float delay = 0);
-    /// Destroy now, without waiting for the frame's end. For loaders and tests;
-    /// never call it from a frame step.
+    /// Destroy now, without waiting for the frame's end: handles to the object
+    /// and its subtree read as none when this returns. For loaders and tests; a
+    /// frame step should use Destroy (called from one, it still works, and the
+    /// memory goes at the end of the frame).
     void DestroyImmediate(GameObject* object);
     /// Keep this object's root when the scene is replaced.
     void DontDestroyOnLoad(GameObject* object);
 
     /// Every scene object (not templates), in creation order. Objects being
     /// destroyed are included until the end of the frame.
-    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const {
+        if (objectsDirty_ && busy_ == 0) dropDestroyed();
+        return objects_;
+    }
 
     // --- finding ---
     /// An active object with this name ("a/b" finds child b of a root a).
@@ -172,14 +177,16 @@ private:
     void destroyComponentNow(Component& c);
     void propagateActivation(GameObject& root);
     void propagateActivation(const std::vector<GameObject*>& roots);
-    void collectActivation(GameObject& o, bool parentActive, std::vector<GameObject*>& nowActive,
-                           std::vector<GameObject*>& nowInactive);
+    void collectActivation(GameObject& o, bool parentActive, std::vector<Handle>& nowActive,
+                           std::vector<Handle>& nowInactive);
     void goLive(Component& c);
     void goDead(Component& c);
+    void tick(float dt);
     void runStarts();
     void forEachSubsystem(const std::function<void(Subsystem&)>& fn);
     void runRoutines(bool endOfFrame);
     void flushDestroys();
+    void dropDestroyed() const;
     void unloadScene();
     GameObject* instantiate(const GameObject& original, Transform* parent, bool worldPositionStays,
                             const Vec3* position, const Quat* rotation);
@@ -190,22 +197,36 @@ private:
 
     Clock clock_;
     std::chrono::steady_clock::time_point started_;
-    std::vector<std::unique_ptr<GameObject>> objects_;
+    mutable std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<GameObject>> templates_;
     std::uint64_t nextSerial_ = 1;
     std::unique_ptr<StepList> lists_[kStepListCount];
     std::vector<Handle> pendingStart_;
-    std::vector<Handle> startScratch_;
-    std::vector<GameObject*> destroyQueue_;
-    std::vector<Component*> componentDestroyQueue_;
+    struct StartItem {
+        int order;
+        std::uint64_t serial;
+        Handle component;
+    };
+    std::vector<StartItem> startScratch_;
+    // Handles, not pointers: anything queued may be destroyed at once by then.
+    std::vector<Handle> destroyQueue_;
+    std::vector<Handle> componentDestroyQueue_;
+    std::vector<Handle> destroyBatch_;
     struct Delayed {
         Handle target;
         double due;
         bool isObject;
     };
     std::vector<Delayed> delayed_;
-    bool objectsDirty_ = false;
+    mutable bool objectsDirty_ = false;
+    // Above zero while engine code walks objects or their components: objects
+    // destroyed meanwhile keep their memory until it is back at zero.
+    int busy_ = 0;
+    mutable bool dropping_ = false;
+    bool unborn_ = false;  // objects made now are never created (a scene that will not close)
+    mutable std::vector<std::unique_ptr<Component>> deadComponents_;  // freed with the destroyed objects
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    bool routinesUnsorted_ = false;
     Component* runningOwner_ = nullptr;
     std::vector<Subsystem*> subsystems_;
     std::vector<Subsystem*> pendingSubsystems_;
@@ -217,8 +238,10 @@ private:
     bool quitRequested_ = false;
     int activationDepth_ = 0;
     int activationSuspended_ = 0;
-    std::vector<GameObject*> activeScratch_, inactiveScratch_, rootScratch_;
+    std::vector<Handle> activeScratch_, inactiveScratch_;
+    std::vector<GameObject*> rootScratch_;
     std::vector<Component*> componentScratch_;
+    std::vector<Handle> componentHandleScratch_;
     std::array<double, static_cast<std::size_t>(Phase::Count)> phaseSeconds_{};
 };
 
