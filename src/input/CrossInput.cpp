@@ -73,6 +73,7 @@ Button& CrossInput::record(std::string_view v) {
 void CrossInput::SetButtonDown(std::string_view v) {
     Button& b = record(v);
     b.down = true;
+    b.pressed = true;
     b.frame = Time::frameCount();
 }
 
@@ -87,10 +88,9 @@ bool CrossInput::GetButtonDown(std::string_view v) {
         return false;
     }
     // The frame, not the held state: a tap shorter than a frame is still seen once.
-    // Frame 0 marks a record made without a press, which must not read as a
-    // press in frame 1.
-    const std::int32_t pressed = it->second.frame;
-    return pressed != 0 && Time::frameCount() == pressed + 1;
+    // A record made without a press must not read as a press in frame 1.
+    const Button& b = it->second;
+    return b.pressed && Time::frameCount() == b.frame + 1;
 }
 
 void CrossInput::Clear() {

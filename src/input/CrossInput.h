@@ -30,6 +30,10 @@ public:
     bool down = false;
     /// The frame of the last press; 0 for a record made without a press.
     std::int32_t frame = 0;
+    /// True once the button has been pressed: a press can be stamped with
+    /// frame 0 (in the first frame's events, before the clock advances), so
+    /// `frame` alone cannot tell it from a record made without a press.
+    bool pressed = false;
 };
 
 /// The one place gameplay code reads player input from. On-screen controls
@@ -79,9 +83,9 @@ public:
     static bool GetButton(std::string_view v);
     /// True only in the frame after the last press of `v`, held or not, in
     /// every step of that frame. An unknown name is added and reads false. A
-    /// record made without a press holds frame 0 and never reads true, so a
-    /// press stamped with frame 0 (before the first frame's clock advances) is
-    /// not reported either.
+    /// record made without a press holds frame 0 and never reads true; a press
+    /// stamped with frame 0 (in the first frame's events, before the clock
+    /// advances) is reported in frame 1 like any other.
     static bool GetButtonDown(std::string_view v);
 
     /// Empties the named axis and button tables (a play scene starts with

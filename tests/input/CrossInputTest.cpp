@@ -35,6 +35,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::Each;
+using ::testing::ElementsAre;
 using ::testing::Key;
 using ::testing::Not;
 using ::testing::SizeIs;
@@ -97,6 +98,35 @@ TEST_F(CrossInputTest, PressIsReportedOnlyInTheNextFrameToReadersBeforeAndAfterT
         EXPECT_EQ(after[r.frame].held, r.heldAfter);
     }
     EXPECT_EQ(CrossInput::button.at("Jump").frame, 12) << "a release keeps the frame of the press";
+}
+
+// A touch control presses in the events phase, before the frame's clock
+// advances: a press in the events of frame N is stamped N-1 and reported in
+// frame N. The very first frame's press (stamped 0) counts like any other.
+TEST_F(CrossInputTest, PressInTheEventsOfAnyFrameIsReportedExactlyOnceAlsoInFrameOne) {
+    struct Device : Subsystem {
+        World* w = nullptr;
+        int pressInFrame = 0;
+        void beginFrame() override {
+            if (w->clock().frameCount + 1 == pressInFrame) CrossInput::SetButtonDown("Skill_1");
+        }
+    };
+    for (int pressFrame : {1, 2, 7}) {
+        SCOPED_TRACE("press in the events of frame " + std::to_string(pressFrame));
+        reset();
+        World w;
+        Device device;
+        device.w = &w;
+        device.pressInFrame = pressFrame;
+        w.addSubsystem(&device);
+        std::vector<int> reported;
+        w.CreateGameObject("reader")->AddComponent<CrossInputHook>()->update = [&](int f) {
+            if (CrossInput::GetButtonDown("Skill_1")) reported.push_back(f);
+        };
+        for (int i = 0; i < 10; ++i) w.Tick(kFrame);
+        w.removeSubsystem(&device);
+        EXPECT_THAT(reported, ElementsAre(pressFrame));
+    }
 }
 
 TEST_F(CrossInputTest, TapShorterThanAFrameIsStillReportedOnce) {
