@@ -1,7 +1,6 @@
 #pragma once
 
-#include <vector>
-
+#include "platform/core/ComponentList.h"
 #include "platform/core/Subsystem.h"
 
 namespace ew {
@@ -26,9 +25,7 @@ public:
 
 private:
     World& world_;
-    std::vector<Animator*> animators_;  // holes (nullptr) while a pass runs
-    bool running_ = false;
-    bool holes_ = false;
+    ComponentList<Animator> animators_;
 };
 
 }  // namespace ew

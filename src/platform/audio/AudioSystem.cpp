@@ -122,7 +122,7 @@ AudioSystem::AudioSystem(World& world) : world_(world) { acquireOutput(); }
 AudioSystem::~AudioSystem() {
     // Sources go before their buffers: OpenAL refuses to delete a buffer still queued.
     if (available()) {
-        for (AudioSource* s : sources_) s->system_ = nullptr;
+        sources_.forEach([](AudioSource& s) { s.system_ = nullptr; });
         if (!allSources_.empty()) {
             for (unsigned s : allSources_) alSourceStop(s);
             alDeleteSources(static_cast<ALsizei>(allSources_.size()), allSources_.data());
@@ -203,11 +203,9 @@ unsigned AudioSystem::buffer(const AudioClip& clip, bool reversed) {
     return slot;
 }
 
-void AudioSystem::add(AudioSource* source) {
-    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
-}
+void AudioSystem::add(AudioSource* source) { sources_.add(source); }
 
-void AudioSystem::remove(AudioSource* source) { std::erase(sources_, source); }
+void AudioSystem::remove(AudioSource* source) { sources_.remove(source); }
 
 void AudioSystem::addListener(AudioListener* listener) {
     if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
@@ -241,7 +239,7 @@ void AudioSystem::render() {
     if (!available()) return;
     alListenerf(AL_GAIN, AudioListener::volume());
     const bool paused = AudioListener::pause();
-    for (AudioSource* s : sources_) s->sync(paused);  // runs no game code: the list stays as it is
+    sources_.forEach([paused](AudioSource& s) { s.sync(paused); });
     if (loopback()) mix(world_.clock().unscaledDeltaTime);
 }
 

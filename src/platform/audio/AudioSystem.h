@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/ComponentList.h"
 #include "platform/core/Subsystem.h"
 
 namespace ew {
@@ -78,7 +79,7 @@ private:
     void mix(float seconds);
 
     World& world_;
-    std::vector<AudioSource*> sources_;
+    ComponentList<AudioSource> sources_;
     std::vector<AudioListener*> listeners_;
     std::vector<unsigned> freeSources_;
     std::vector<unsigned> allSources_;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/core/ComponentList.h"
 #include "platform/core/Subsystem.h"
 
 namespace ew {
@@ -25,9 +26,7 @@ public:
 
 private:
     World& world_;
-    std::vector<ParticleSystem*> systems_;  // holes (nullptr) while a pass runs
-    bool running_ = false;
-    bool holes_ = false;
+    ComponentList<ParticleSystem> systems_;
 };
 
 }  // namespace ew

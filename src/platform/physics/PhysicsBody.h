@@ -65,6 +65,7 @@ struct PhysicsBody {
     float appliedStep = 0;  // the step the damping was converted for
 
     bool moveQueued = false, movePosition = false, moveRotation = false;
+    std::size_t moveSlot = 0;  // place in the scene's queue of moves while moveQueued
     Vec3 movePositionTo;
     Quat moveRotationTo;
     Vec3 angularAcceleration;  // AddTorque in acceleration mode, for the next step

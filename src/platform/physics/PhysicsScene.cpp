@@ -129,7 +129,8 @@ PhysicsScene::PhysicsScene(World& world, const PhysicsSettings& settings)
         CapsuleBoxAlgorithm::Register(*dispatcher_, algorithms_);
         CapsuleTerrainAlgorithm::Register(*dispatcher_, algorithms_);
     }
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    pairCache_ = std::make_unique<PairCache>();
+    broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                           solver_.get(), config_.get());
@@ -201,7 +202,7 @@ void PhysicsScene::destroyBody(PhysicsBody* b) {
     if (b->dirtySlot != PhysicsBody::kNoSlot) swapRemove(dirty_, b, &PhysicsBody::dirtySlot);
     if (b->dynamicSlot != PhysicsBody::kNoSlot)
         swapRemove(rigidBodies_, b, &PhysicsBody::dynamicSlot);
-    if (b->moveQueued) std::erase(moves_, b);
+    if (b->moveQueued) moves_[b->moveSlot] = nullptr;
     if (b->host) std::erase(b->host->triggers, b);
     for (PhysicsBody* t : b->triggers) t->host = nullptr;
     for (ColliderRecord* r : b->parts) {
@@ -286,6 +287,7 @@ void PhysicsScene::massChanged(PhysicsBody& b) {
 void PhysicsScene::queueMove(PhysicsBody& b) {
     if (b.moveQueued) return;
     b.moveQueued = true;
+    b.moveSlot = moves_.size();
     moves_.push_back(&b);
 }
 
@@ -798,6 +800,7 @@ void PhysicsScene::applyChangedSettings(float dt) {
 void PhysicsScene::step(float dt) {
     if (!moves_.empty()) {
         for (PhysicsBody* b : moves_) {
+            if (!b) continue;  // destroyed since it was queued
             b->moveQueued = false;
             if (b->movePosition) b->transform->setPosition(b->movePositionTo);
             if (b->moveRotation) b->transform->setRotation(b->moveRotationTo);

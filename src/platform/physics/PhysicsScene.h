@@ -12,6 +12,7 @@
 
 #include "platform/physics/Collision.h"
 #include "platform/physics/ContactPairTable.h"
+#include "platform/physics/PairCache.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/SceneQueries.h"
@@ -124,6 +125,7 @@ private:
     PhysicsSettings settings_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<PairCache> pairCache_;  // outlives the broadphase that uses it
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;

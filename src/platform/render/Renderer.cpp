@@ -130,21 +130,6 @@ float maxScale(const Mat4& m) {
     return std::max(len(0), std::max(len(1), len(2)));
 }
 
-template <class T>
-void addRef(std::vector<Ref<T>>& list, T* item) {
-    for (const auto& r : list) {
-        if (r.get() == item) return;
-    }
-    list.emplace_back(item);
-}
-
-template <class T>
-void removeRef(std::vector<Ref<T>>& list, T* item) {
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const Ref<T>& r) { return !r || r.get() == item; }),
-               list.end());
-}
-
 }  // namespace
 
 /// The GL objects, made on the first frame drawn and freed with the context.
@@ -469,28 +454,28 @@ void Renderer::requestScreenshot(std::string path) {
 }
 
 void Renderer::add(MeshRenderer* r) {
-    addRef(meshes_, r);
+    meshes_.add(r);
 }
 void Renderer::remove(MeshRenderer* r) {
-    removeRef(meshes_, r);
+    meshes_.remove(r);
 }
 void Renderer::add(Terrain* t) {
-    addRef(terrains_, t);
+    terrains_.add(t);
 }
 void Renderer::remove(Terrain* t) {
-    removeRef(terrains_, t);
+    terrains_.remove(t);
 }
 void Renderer::add(Water* w) {
-    addRef(waters_, w);
+    waters_.add(w);
 }
 void Renderer::remove(Water* w) {
-    removeRef(waters_, w);
+    waters_.remove(w);
 }
 void Renderer::add(TextMesh* t) {
-    addRef(texts_, t);
+    texts_.add(t);
 }
 void Renderer::remove(TextMesh* t) {
-    removeRef(texts_, t);
+    texts_.remove(t);
 }
 
 bool Renderer::ensureGpu() {
@@ -596,9 +581,7 @@ void Renderer::drawScene() {
 
     // Keep the meshes alive for the frame even if a renderer drops its mesh meanwhile.
     std::vector<std::shared_ptr<Mesh>> keep;
-    meshes_.erase(std::remove_if(meshes_.begin(), meshes_.end(),
-                                 [](const Ref<MeshRenderer>& r) { return !r; }),
-                  meshes_.end());
+    meshes_.compact();
     for (const auto& ref : meshes_) {
         MeshRenderer* r = ref.get();
         if (!r->isActiveAndEnabled()) continue;
@@ -614,9 +597,7 @@ void Renderer::drawScene() {
         batchFor(*mesh, r->castShadows, 0).instances.push_back(instance(m, r->color));
     }
 
-    terrains_.erase(std::remove_if(terrains_.begin(), terrains_.end(),
-                                   [](const Ref<Terrain>& t) { return !t; }),
-                    terrains_.end());
+    terrains_.compact();
     for (const auto& ref : terrains_) {
         Terrain* t = ref.get();
         if (!t->isActiveAndEnabled()) continue;
@@ -668,9 +649,7 @@ void Renderer::drawScene() {
         std::size_t first;
     };
     std::vector<WaterDraw> waterDraws;
-    waters_.erase(
-        std::remove_if(waters_.begin(), waters_.end(), [](const Ref<Water>& w) { return !w; }),
-        waters_.end());
+    waters_.compact();
 
     // --- pack the instances into one buffer ---
     g.instances.clear();
@@ -918,9 +897,7 @@ void Renderer::drawScene() {
     }
 
     // --- 3D text: every text in one call ---
-    texts_.erase(
-        std::remove_if(texts_.begin(), texts_.end(), [](const Ref<TextMesh>& t) { return !t; }),
-        texts_.end());
+    texts_.compact();
     g.textVertices.clear();
     if (!texts_.empty() && !g.fontTried) {
         g.fontTried = true;

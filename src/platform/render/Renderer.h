@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ComponentList.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Image.h"
 #include "platform/core/Subsystem.h"
@@ -107,10 +108,10 @@ class Renderer : public Subsystem {
     std::unique_ptr<Gpu> gpu_;
     bool gpuFailed_ = false;
     UiDrawList ui_;
-    std::vector<Ref<MeshRenderer>> meshes_;
-    std::vector<Ref<Terrain>> terrains_;
-    std::vector<Ref<Water>> waters_;
-    std::vector<Ref<TextMesh>> texts_;
+    ComponentList<MeshRenderer> meshes_;
+    ComponentList<Terrain> terrains_;
+    ComponentList<Water> waters_;
+    ComponentList<TextMesh> texts_;
     std::vector<std::string> screenshots_;
     RenderStats current_, last_;
     std::int64_t framesDrawn_ = 0;

@@ -28,14 +28,9 @@ UiDrawList& UiSystem::drawList() {
     return ownList_;
 }
 
-void UiSystem::addCanvas(Canvas& c) {
-    if (std::find(canvases_.begin(), canvases_.end(), &c) == canvases_.end())
-        canvases_.emplace_back(&c);
-}
+void UiSystem::addCanvas(Canvas& c) { canvases_.add(&c); }
 
-void UiSystem::removeCanvas(Canvas& c) {
-    std::erase_if(canvases_, [&c](const Ref<Canvas>& r) { return !r || r.get() == &c; });
-}
+void UiSystem::removeCanvas(Canvas& c) { canvases_.remove(&c); }
 
 void UiSystem::setScreenSize(int width, int height) {
     Screen::setSize(width, height);
@@ -44,7 +39,7 @@ void UiSystem::setScreenSize(int width, int height) {
 
 void UiSystem::sortedRootCanvases(std::vector<Canvas*>& out) {
     out.clear();
-    std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
+    canvases_.compact();
     for (const Ref<Canvas>& r : canvases_) {
         Canvas* c = r.get();
         if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);

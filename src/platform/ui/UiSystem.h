@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/ComponentList.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Image.h"
 #include "platform/core/Subsystem.h"
@@ -90,7 +91,7 @@ class UiSystem : public Subsystem {
     World& world_;
     UiEvents events_;
     UiDrawList ownList_;
-    std::vector<Ref<Canvas>> canvases_;
+    ComponentList<Canvas> canvases_;
     std::vector<Entry> entries_;
     std::vector<Entry> batch_;  // the pointer targets while this frame's samples are routed
     bool inBatch_ = false;
