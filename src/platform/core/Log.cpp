@@ -40,8 +40,11 @@ std::string shapeOf(LogLevel level, std::string_view text) {
     bool inNumber = false;
     for (char c : text) {
         const bool digit = c >= '0' && c <= '9';
-        if (!digit) key += c;
-        else if (!inNumber) key += '#';
+        if (!digit) {
+            key += c;
+        } else if (!inNumber) {
+            key += '#';
+        }
         inNumber = digit;
     }
     return key;
