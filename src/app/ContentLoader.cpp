@@ -6,13 +6,15 @@
 #include "platform/core/ProjectSettings.h"
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/render/QualitySettings.h"
+#include "platform/services/Application.h"
 
 namespace ew {
 
 void loadGameContent(Content& content, World& world) {
     content.loadProject();
-    // Check the physics section now: a mistake there stops the game before play.
+    // Check the physics and services sections now: a mistake there stops the game before play.
     PhysicsSettings::FromJson(ProjectSettings::current().physics);
+    Application::CheckSettings(ProjectSettings::current().services);
     QualitySettings::load(ProjectSettings::current().quality);
     AnimationLibrary::loadContent(content.dir());
     SoundLibrary::loadContent(content.dir());

@@ -56,7 +56,7 @@ struct AssetAudio {
     static void Describe(F& f) {
         f("name", &AssetAudio::name);
         f("isContinious", &AssetAudio::isContinious);
-        f("index", &AssetAudio::index);
+        f("index", &AssetAudio::index, Range{0, 1000000});
         f("cliplist", &AssetAudio::cliplist);
     }
 };

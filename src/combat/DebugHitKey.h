@@ -23,7 +23,7 @@ public:
     static void Describe(F& f) {
         Base::Describe(f);
         f("key", &DebugHitKey::key);
-        f("damage", &DebugHitKey::damage);
+        f("damage", &DebugHitKey::damage, Range{0, 1000000});
         f("fromCamera", &DebugHitKey::fromCamera);
     }
 

@@ -26,10 +26,10 @@ public:
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("HP", &Hitable::HP);
-        f("MP", &Hitable::MP);
-        f("maxhp", &Hitable::maxhp);
-        f("maxmp", &Hitable::maxmp);
+        f("HP", &Hitable::HP, Range{0, 1000000});
+        f("MP", &Hitable::MP, Range{0, 1000000});
+        f("maxhp", &Hitable::maxhp, Range{0, 1000000});
+        f("maxmp", &Hitable::maxmp, Range{0, 1000000});
         f("Dead", &Hitable::Dead);
         f("showdamage", &Hitable::showdamage);
     }

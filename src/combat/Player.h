@@ -64,11 +64,11 @@ class Player : public Hitable {
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("level", &Player::level);
-        f("speed", &Player::speed);
-        f("attack", &Player::attack);
-        f("experience", &Player::experience);
-        f("MPRegenerate", &Player::MPRegenerate);
+        f("level", &Player::level, Range{1, 1000});
+        f("speed", &Player::speed, Range{0, 1000});
+        f("attack", &Player::attack, Range{0, 1000000});
+        f("experience", &Player::experience, Range{0, 1000000});
+        f("MPRegenerate", &Player::MPRegenerate, Range{0, 1000000});
         f("attractlayers", &Player::attractlayers);
     }
 

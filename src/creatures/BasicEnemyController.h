@@ -27,8 +27,8 @@ class BasicEnemyController : public PlayerController {
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("range", &BasicEnemyController::range);
-        f("attackrange", &BasicEnemyController::attackrange);
+        f("range", &BasicEnemyController::range, Range{0, 10000});
+        f("attackrange", &BasicEnemyController::attackrange, Range{0, 10000});
     }
 
     /// Fixes the wander centre, starts the wander cycle and turns damage numbers on.

@@ -28,11 +28,11 @@ class FollowPlayerCamera : public Component {
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("distance", &FollowPlayerCamera::distance);
-        f("height", &FollowPlayerCamera::height);
-        f("lookHeight", &FollowPlayerCamera::lookHeight);
-        f("smoothTime", &FollowPlayerCamera::smoothTime);
-        f("groundClearance", &FollowPlayerCamera::groundClearance);
+        f("distance", &FollowPlayerCamera::distance, Range{0, 10000});
+        f("height", &FollowPlayerCamera::height, Range{-10000, 10000});
+        f("lookHeight", &FollowPlayerCamera::lookHeight, Range{-10000, 10000});
+        f("smoothTime", &FollowPlayerCamera::smoothTime, Range{0, 100});
+        f("groundClearance", &FollowPlayerCamera::groundClearance, Range{0, 10000});
     }
 
     /// After every character has moved this frame.

@@ -56,7 +56,7 @@ class MobController : public PlayerController {
     static void Describe(F& f) {
         Base::Describe(f);
         f("status", &MobController::status);
-        f("range", &MobController::range);
+        f("range", &MobController::range, Range{0, 10000});
         f("attacksound", &MobController::attacksound);
         f("deadsfx", &MobController::deadsfx);
     }

@@ -24,8 +24,8 @@ class PlayerController : public Component {
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("v", &PlayerController::v);
-        f("h", &PlayerController::h);
+        f("v", &PlayerController::v, Range{-1, 1});
+        f("h", &PlayerController::h, Range{-1, 1});
     }
 
     /// Finds the character on the same object.

@@ -28,6 +28,8 @@ class RegionController : public Component {
     static constexpr float kDistancePeriod = 2;
     /// Seconds a body lies before it is removed and replaced.
     static constexpr float kBodyTime = 2;
+    /// Most monsters one region keeps: a crowd far beyond what a frame can simulate is a typo.
+    static constexpr int kMaxMobs = 500;
 
     /// Spawn radius in world units; also the base of the switch-off distance.
     int range = 150;
@@ -39,8 +41,8 @@ class RegionController : public Component {
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("range", &RegionController::range);
-        f("mobcount", &RegionController::mobcount);
+        f("range", &RegionController::range, Range{1, 10000});
+        f("mobcount", &RegionController::mobcount, Range{1, kMaxMobs});
         f("templates", &RegionController::templates);
     }
 

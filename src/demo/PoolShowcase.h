@@ -23,10 +23,10 @@ public:
     static void Describe(F& f) {
         Base::Describe(f);
         f("prefab", &PoolShowcase::prefab);
-        f("amount", &PoolShowcase::amount);
-        f("interval", &PoolShowcase::interval);
-        f("lifetime", &PoolShowcase::lifetime);
-        f("radius", &PoolShowcase::radius);
+        f("amount", &PoolShowcase::amount, Range{0, 1000});
+        f("interval", &PoolShowcase::interval, Range{0.01, 100000});
+        f("lifetime", &PoolShowcase::lifetime, Range{0, 100000});
+        f("radius", &PoolShowcase::radius, Range{0, 100000});
     }
 
     void Start() override;

@@ -15,7 +15,7 @@ class DestroyAfter : public Component {
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("seconds", &DestroyAfter::seconds);
+        f("seconds", &DestroyAfter::seconds, Range{0, 1000000});
     }
 
     void Start() override;

@@ -43,7 +43,7 @@ class GameManager : public Component {
         Base::Describe(f);
         f("player", &GameManager::player);
         f("disableOnPause", &GameManager::disableOnPause);
-        f("starter", &GameManager::starter);
+        f("starter", &GameManager::starter, Range{0, 1000});
         f("keepplayer", &GameManager::keepplayer);
     }
 

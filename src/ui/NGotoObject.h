@@ -53,7 +53,7 @@ public:
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("time", &DisableTimer::time);
+        f("time", &DisableTimer::time, Range{0, 1000000});
     }
 
     void OnEnable() override;

@@ -27,7 +27,7 @@ public:
         Base::Describe(f);
         f("key", &NavigationObject::key);
         f("previous", &NavigationObject::previous);
-        f("time", &NavigationObject::time);
+        f("time", &NavigationObject::time, Range{0, 10000});
     }
 
     void Awake() override;

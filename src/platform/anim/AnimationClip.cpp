@@ -21,10 +21,8 @@ std::size_t segmentAfter(const std::vector<Key>& keys, float time) {
     return static_cast<std::size_t>(it - keys.begin());
 }
 
-float readNumber(const json& j, LoadContext& ctx) {
-    if (!j.is_number()) ctx.fail("expected a number, got " + describeJson(j));
-    return j.get<float>();
-}
+// Positions and Euler angles: finite, and no farther than a float keeps useful precision.
+float readNumber(const json& j, LoadContext& ctx) { return readFloat(j, ctx); }
 
 // A track is a list of [time, x, y, z]; rotations are Euler degrees.
 template <class Key, class Make>
@@ -126,8 +124,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string clipName, con
     if (!j.contains("length")) ctx.fail("a clip needs a \"length\" in seconds");
     {
         LoadContext::Scope s(ctx, "length");
-        clip->length = readNumber(j.at("length"), ctx);
-        if (!(clip->length >= 0.001f)) ctx.fail("a clip's length must be at least 0.001 seconds");
+        clip->length = readFloat(j.at("length"), ctx, Range{0.001, 3600});
     }
     if (j.contains("loop")) {
         LoadContext::Scope s(ctx, "loop");

@@ -62,7 +62,7 @@ public:
         Base::Describe(f);
         f("controller", &Animator::controller);
         f("applyRootMotion", &Animator::applyRootMotion);
-        f("speed", &Animator::speed);
+        f("speed", &Animator::speed, Range{-100, 100});
         f("unscaledTime", &Animator::unscaledTime);
         f("humanBones", &Animator::humanBones);
     }

@@ -27,10 +27,7 @@ std::string stringValue(const json& j, LoadContext& ctx) {
     return j.get<std::string>();
 }
 
-float numberValue(const json& j, LoadContext& ctx) {
-    if (!j.is_number()) ctx.fail("expected a number, got " + describeJson(j));
-    return j.get<float>();
-}
+float numberValue(const json& j, LoadContext& ctx) { return readFloat(j, ctx); }
 
 bool boolValue(const json& j, LoadContext& ctx) {
     if (!j.is_boolean()) ctx.fail("expected true or false, got " + describeJson(j));
@@ -91,12 +88,7 @@ void readParameters(AnimatorController& c, const json& j, LoadContext& ctx) {
             LoadContext::Scope d(ctx, "default");
             switch (p.type) {
                 case AnimatorParameterType::Float: p.defaultFloat = numberValue(*defaultJson, ctx); break;
-                case AnimatorParameterType::Int: {
-                    float f = numberValue(*defaultJson, ctx);
-                    if (f != static_cast<float>(static_cast<int>(f))) ctx.fail("expected a whole number");
-                    p.defaultInt = static_cast<int>(f);
-                    break;
-                }
+                case AnimatorParameterType::Int: p.defaultInt = readInt(*defaultJson, ctx); break;
                 case AnimatorParameterType::Bool: p.defaultBool = boolValue(*defaultJson, ctx); break;
                 case AnimatorParameterType::Trigger: ctx.fail("a trigger has no default (it starts unset)");
             }

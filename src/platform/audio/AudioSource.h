@@ -32,12 +32,12 @@ public:
     static void Describe(F& f) {
         Base::Describe(f);
         f("clip", &AudioSource::clip);
-        f("volume", &AudioSource::volume_);
-        f("pitch", &AudioSource::pitch_);
+        f("volume", &AudioSource::volume_, Range{0, 10});
+        f("pitch", &AudioSource::pitch_, Range{-10, 10});
         f("loop", &AudioSource::loop);
-        f("spatialBlend", &AudioSource::spatialBlend_);
-        f("minDistance", &AudioSource::minDistance_);
-        f("maxDistance", &AudioSource::maxDistance);
+        f("spatialBlend", &AudioSource::spatialBlend_, Range{0, 1});
+        f("minDistance", &AudioSource::minDistance_, Range{0, 100000});
+        f("maxDistance", &AudioSource::maxDistance, Range{0, 1000000});
         f("playOnAwake", &AudioSource::playOnAwake);
         f("ignoreListenerPause", &AudioSource::ignoreListenerPause);
         f("mute", &AudioSource::mute);

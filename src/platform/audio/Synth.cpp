@@ -18,6 +18,11 @@ using json = nlohmann::json;
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr float kMaxSeconds = 30;  // nothing we synthesize is longer; a typo in a length is
+// Synthesis runs at start-up, before the first frame: a sound's voices and notes are bounded,
+// and so are the seconds of sound they render in all (notes overlap by their releases).
+constexpr std::size_t kMaxVoices = 32;
+constexpr std::size_t kMaxNotes = 64;
+constexpr float kMaxRenderedSeconds = 120;
 
 enum class Wave { Sine, Square, Saw, Triangle, Noise };
 enum class FilterType { None, Lowpass, Highpass, Bandpass };
@@ -162,6 +167,10 @@ Voice readVoice(const json& j, std::size_t index, LoadContext& ctx) {
         LoadContext::Scope s(ctx, "notes");
         const json& list = j.at("notes");
         if (!list.is_array() || list.empty()) ctx.fail("expected a list of semitone offsets, like [0, 4, 7, 12]");
+        if (list.size() > kMaxNotes) {
+            ctx.fail("a voice plays at most " + std::to_string(kMaxNotes) + " notes, got " +
+                     std::to_string(list.size()));
+        }
         for (std::size_t i = 0; i < list.size(); ++i) {
             LoadContext::Scope n(ctx, i);
             if (!list[i].is_number()) ctx.fail("expected a number of semitones, got " + describeJson(list[i]));
@@ -288,9 +297,21 @@ std::shared_ptr<AudioClip> Synth::Build(std::string name, const json& j, LoadCon
         LoadContext::Scope s(ctx, "voices");
         const json& list = j.at("voices");
         if (!list.is_array() || list.empty()) ctx.fail("expected a list of at least one voice");
+        if (list.size() > kMaxVoices) {
+            ctx.fail("a sound has at most " + std::to_string(kMaxVoices) + " voices, got " +
+                     std::to_string(list.size()));
+        }
+        float rendered = 0;
         for (std::size_t i = 0; i < list.size(); ++i) {
             LoadContext::Scope e(ctx, i);
             voices.push_back(readVoice(list[i], i, ctx));
+            const Voice& v = voices.back();
+            rendered += static_cast<float>(v.noteCount()) * (v.duration + v.env.release);
+        }
+        if (rendered > kMaxRenderedSeconds) {
+            ctx.fail("the voices render " + std::to_string(static_cast<int>(rendered)) +
+                     " seconds of sound in all, more than " +
+                     std::to_string(static_cast<int>(kMaxRenderedSeconds)));
         }
     }
     float seconds = 0;

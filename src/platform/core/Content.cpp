@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/core/ContentError.h"
 #include "platform/core/GameObject.h"
@@ -13,8 +15,6 @@
 #include "platform/core/World.h"
 
 namespace ew {
-
-std::string describeJson(const nlohmann::json& j);
 
 namespace {
 
@@ -38,9 +38,11 @@ int layerAt(const json& j, LoadContext& ctx) {
     LoadContext::Scope s(ctx, "layer");
     const json& v = j.at("layer");
     if (v.is_number_integer()) {
-        int l = v.get<int>();
-        if (l < 0 || l > 31) ctx.fail("layer " + std::to_string(l) + " is not in 0..31");
-        return l;
+        if (v.is_number_unsigned() ? v.get<std::uint64_t>() > 31 : v.get<long long>() < 0 ||
+                                                                     v.get<long long>() > 31) {
+            ctx.fail("layer " + v.dump() + " is not in 0..31");
+        }
+        return v.get<int>();
     }
     if (!v.is_string()) ctx.fail("expected a layer name or number, got " + describeJson(v));
     int l = LayerMask::NameToLayer(v.get<std::string>());
@@ -55,6 +57,10 @@ int layerAt(const json& j, LoadContext& ctx) {
     }
     return l;
 }
+
+// Far beyond any world of ours, and near enough that a float still places a thing to a centimetre.
+constexpr Range kPositionRange{-100000, 100000};
+constexpr Range kScaleRange{-10000, 10000};
 
 void applyPlacement(GameObject& o, const json& j, LoadContext& ctx) {
     if (j.contains("name")) o.name = stringAt(j, "name", ctx);
@@ -71,6 +77,7 @@ void applyPlacement(GameObject& o, const json& j, LoadContext& ctx) {
     Transform& t = o.transform();
     if (j.contains("position")) {
         LoadContext::Scope s(ctx, "position");
+        LoadContext::RangeScope r(ctx, &kPositionRange);
         Vec3 p;
         FieldType<Vec3>::load(p, j.at("position"), ctx);
         t.setLocalPosition(p);
@@ -83,6 +90,7 @@ void applyPlacement(GameObject& o, const json& j, LoadContext& ctx) {
     }
     if (j.contains("scale")) {
         LoadContext::Scope s(ctx, "scale");
+        LoadContext::RangeScope r(ctx, &kScaleRange);
         Vec3 sc;
         FieldType<Vec3>::load(sc, j.at("scale"), ctx);
         t.setLocalScale(sc);
@@ -129,10 +137,17 @@ void buildChildren(World& world, GameObject& o, const json& j, LoadContext& ctx,
     LoadContext::Scope s(ctx, "children");
     const json& list = j.at("children");
     if (!list.is_array()) ctx.fail("expected a list of objects, got " + describeJson(list));
+    if (list.empty()) return;
+    if (ctx.depth + 1 >= Content::kMaxObjectDepth) {
+        ctx.fail("objects are nested more than " + std::to_string(Content::kMaxObjectDepth) +
+                 " deep");
+    }
+    ++ctx.depth;
     for (std::size_t i = 0; i < list.size(); ++i) {
         LoadContext::Scope item(ctx, i);
         buildObject(world, list[i], ctx, &o, asTemplate);
     }
+    --ctx.depth;
 }
 
 GameObject* buildObject(World& world, const json& j, LoadContext& ctx, GameObject* parent,
@@ -192,26 +207,130 @@ std::string Content::shown(const std::filesystem::path& file) const {
     return ec || rel.empty() ? file.string() : rel.string();
 }
 
+namespace {
+
+// Builds the document from the parser's events, so that two faults the library's own parse
+// cannot place are told with their JSON pointer: a number too large for a double (1e999),
+// and nesting deeper than the loaders, which walk the document recursively, may go.
+class DocumentBuilder final : public nlohmann::json_sax<json> {
+public:
+    json root;
+    std::string pointer;  // where the fault is
+    std::string fault;    // empty: a syntax error, told by `syntax`
+    std::string syntax;
+    std::optional<std::size_t> byte;  // where the parser stopped, when it says
+
+    bool null() override { return value(nullptr); }
+    bool boolean(bool v) override { return value(v); }
+    bool number_integer(number_integer_t v) override { return value(v); }
+    bool number_unsigned(number_unsigned_t v) override { return value(v); }
+    bool number_float(number_float_t v, const string_t&) override { return value(v); }
+    bool string(string_t& v) override { return value(std::move(v)); }
+    bool binary(binary_t& v) override { return value(json::binary(std::move(v))); }
+
+    bool start_object(std::size_t) override { return open(json::object()); }
+    bool start_array(std::size_t) override { return open(json::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& name) override {
+        member_ = &(*open_.back())[name];
+        keys_.back() = std::move(name);
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& error) override {
+        byte = position;
+        if (error.id == 406) {  // the number's value is beyond a double's
+            byte = position - std::min(position, token.size());  // where the number starts
+            pointer = here();
+            fault = "the number " + token + " is too large";
+        } else {
+            std::string what = error.what();
+            auto at = what.find("syntax error");
+            syntax = at == std::string::npos ? what : what.substr(at);
+        }
+        return false;
+    }
+
+private:
+    std::vector<json*> open_;        // the containers being filled, outermost first
+    std::vector<std::string> keys_;  // per open object: the member being read
+    json* member_ = nullptr;         // the innermost object's member being read
+
+    // The pointer of the value the parser is at.
+    std::string here() const {
+        std::string out;
+        for (std::size_t i = 0; i < open_.size(); ++i) {
+            std::string seg = keys_[i];
+            if (open_[i]->is_array()) {
+                std::size_t n = open_[i]->size();
+                seg = std::to_string(i + 1 < open_.size() ? n - 1 : n);
+            }
+            out += '/';
+            for (char c : seg) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+        }
+        return out;
+    }
+
+    json* place(json&& v) {
+        if (open_.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        json& top = *open_.back();
+        if (top.is_array()) {
+            top.push_back(std::move(v));
+            return &top.back();
+        }
+        *member_ = std::move(v);
+        return member_;
+    }
+
+    bool value(json&& v) {
+        place(std::move(v));
+        return true;
+    }
+
+    bool open(json&& container) {
+        if (open_.size() >= Content::kMaxJsonDepth) {
+            pointer = here();
+            fault = "lists and objects are nested more than " + std::to_string(Content::kMaxJsonDepth) +
+                    " deep";
+            return false;
+        }
+        open_.push_back(place(std::move(container)));
+        keys_.emplace_back();
+        return true;
+    }
+
+    bool close() {
+        open_.pop_back();
+        keys_.pop_back();
+        return true;
+    }
+};
+
+}  // namespace
+
 json Content::readJson(const std::filesystem::path& file, const std::string& shownName) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(shownName, "", "cannot be read (missing or not accessible)");
     std::ostringstream text;
     text << in.rdbuf();
-    try {
-        return json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        // nlohmann reports the byte; a line and column are what a person needs.
-        std::string s = text.str();
-        std::size_t byte = std::min<std::size_t>(e.byte, s.size());  // index of the offending byte
-        std::size_t line = 1 + static_cast<std::size_t>(std::count(s.begin(), s.begin() + static_cast<long>(byte), '\n'));
-        std::size_t lastNl = s.rfind('\n', byte == 0 ? 0 : byte - 1);
-        std::size_t col = lastNl == std::string::npos ? byte + 1 : byte - lastNl;
-        std::string what = e.what();
-        auto at = what.find("syntax error");
-        throw ContentError(shownName, "",
-                           "malformed JSON at line " + std::to_string(line) + ", column " +
-                               std::to_string(col) + ": " + (at == std::string::npos ? what : what.substr(at)));
-    }
+    const std::string s = text.str();
+    DocumentBuilder doc;
+    if (json::sax_parse(s, &doc)) return std::move(doc.root);
+    if (!doc.byte) throw ContentError(shownName, doc.pointer, doc.fault);
+    // nlohmann reports the byte; a line and column are what a person needs.
+    std::size_t byte = std::min<std::size_t>(*doc.byte, s.size());  // index of the offending byte
+    std::size_t line = 1 + static_cast<std::size_t>(
+                               std::count(s.begin(), s.begin() + static_cast<long>(byte), '\n'));
+    std::size_t lastNl = s.rfind('\n', byte == 0 ? 0 : byte - 1);
+    std::size_t col = lastNl == std::string::npos ? byte + 1 : byte - lastNl;
+    const std::string at = "line " + std::to_string(line) + ", column " + std::to_string(col);
+    if (!doc.fault.empty()) throw ContentError(shownName, doc.pointer, doc.fault + " (" + at + ")");
+    throw ContentError(shownName, "", "malformed JSON at " + at + ": " + doc.syntax);
 }
 
 void Content::loadProject() {
@@ -283,8 +402,8 @@ void Content::loadProject() {
     }
     if (j.contains("fixedTimestep")) {
         LoadContext::Scope s(ctx, "fixedTimestep");
-        FieldType<float>::load(p.fixedTimestep, j.at("fixedTimestep"), ctx);
-        if (!(p.fixedTimestep > 0)) ctx.fail("the fixed step must be positive");
+        // Shorter steps multiply the physics work of every frame; longer ones are no simulation.
+        p.fixedTimestep = readFloat(j.at("fixedTimestep"), ctx, Range{0.001, 1});
     }
     if (j.contains("physics")) p.physics = j.at("physics");
     if (j.contains("quality")) p.quality = j.at("quality");
@@ -297,6 +416,75 @@ void Content::loadProject() {
     }
     ProjectSettings::current() = std::move(p);
 }
+
+namespace {
+
+// A template that names itself, directly or through others, in a field (a monster whose
+// spawn region spawns that monster) would make instances without end once the first one
+// starts: refuse it at load, naming the templates in the cycle.
+void rejectCycles(const std::vector<std::unique_ptr<LoadContext>>& templates) {
+    std::unordered_map<std::string, std::size_t> byName;
+    for (std::size_t i = 0; i < templates.size(); ++i) byName[templates[i]->roots.front()->name] = i;
+    struct Edge {
+        std::size_t to;
+        const ReferenceSpec* at;
+    };
+    std::vector<std::vector<Edge>> edges(templates.size());
+    for (std::size_t i = 0; i < templates.size(); ++i) {
+        for (const ReferenceSpec& r : templates[i]->templateReferences) {
+            auto it = byName.find(r.name);
+            if (it != byName.end()) edges[i].push_back({it->second, &r});
+        }
+    }
+    // Depth first, without recursion: a chain of thousands of templates is still content.
+    enum class Mark { New, Open, Done };
+    std::vector<Mark> mark(templates.size(), Mark::New);
+    struct Frame {
+        std::size_t node;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    for (std::size_t start = 0; start < templates.size(); ++start) {
+        if (mark[start] != Mark::New) continue;
+        stack.push_back({start});
+        mark[start] = Mark::Open;
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            if (f.next == edges[f.node].size()) {
+                mark[f.node] = Mark::Done;
+                stack.pop_back();
+                continue;
+            }
+            const Edge& e = edges[f.node][f.next++];
+            if (mark[e.to] == Mark::New) {
+                mark[e.to] = Mark::Open;
+                stack.push_back({e.to});
+                continue;
+            }
+            if (mark[e.to] == Mark::Done) continue;
+            // e.to is open: the stack from it to here is the cycle.
+            std::size_t first = 0;
+            while (stack[first].node != e.to) ++first;
+            const LoadContext& owner = *templates[e.to];
+            const ReferenceSpec* closing = first + 1 < stack.size()
+                                               ? edges[e.to][stack[first].next - 1].at
+                                               : e.at;
+            if (first + 1 == stack.size()) {
+                owner.failAt(closing->pointer,
+                             "template \"" + closing->name + "\" refers to itself: every instance would make another");
+            }
+            std::string cycle;
+            for (std::size_t k = first; k < stack.size(); ++k) {
+                cycle += "\"" + templates[stack[k].node]->roots.front()->name + "\" → ";
+            }
+            cycle += "\"" + owner.roots.front()->name + "\"";
+            owner.failAt(closing->pointer, "templates refer to each other in a cycle: " + cycle +
+                                               " (every instance would make another)");
+        }
+    }
+}
+
+}  // namespace
 
 void Content::loadTemplates(World& world) {
     const auto folder = dir_ / "templates";
@@ -325,6 +513,7 @@ void Content::loadTemplates(World& world) {
         for (auto& fn : ctx->deferred) fn();
         ctx->deferred.clear();
     }
+    rejectCycles(contexts);
 }
 
 std::vector<GameObject*> Content::buildObjects(World& world, const json& scene, LoadContext& ctx) {

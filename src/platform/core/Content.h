@@ -27,6 +27,12 @@ struct LoadContext;
 /// A scene file is {"objects": [ … ]}; a template file is one object.
 class Content {
 public:
+    /// Objects nest at most this deep (a root and 49 levels of children): the engine
+    /// walks hierarchies recursively, and no scene of ours comes near it.
+    static constexpr int kMaxObjectDepth = 50;
+    /// Lists and objects of any content file nest at most this deep.
+    static constexpr std::size_t kMaxJsonDepth = 128;
+
     explicit Content(std::filesystem::path dir);
 
     const std::filesystem::path& dir() const { return dir_; }
@@ -35,6 +41,8 @@ public:
     /// execution order to the component classes.
     void loadProject();
     /// Make a template of every file under templates/ (named by its object's name).
+    /// Templates whose fields name each other in a cycle (a monster whose spawn
+    /// region spawns that monster) are an error naming the templates of the cycle.
     void loadTemplates(World& world);
     /// Build every scene of the build list without creating it, and discard it:
     /// finds every content error before play starts.
@@ -44,7 +52,8 @@ public:
     /// Build a scene file (a path of the user's, or relative to the content folder).
     void buildSceneFile(World& world, const std::filesystem::path& file);
 
-    /// Parse one JSON file; a missing or malformed file is a ContentError.
+    /// Parse one JSON file; a missing or malformed file, a number beyond a double
+    /// (1e999) or nesting deeper than kMaxJsonDepth is a ContentError.
     static nlohmann::json readJson(const std::filesystem::path& file, const std::string& shownName);
 
     /// Build the objects of a parsed scene under `world`; returns the roots (not yet created).

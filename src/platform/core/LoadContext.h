@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/Handle.h"
+#include "platform/core/Reflection.h"
 
 namespace ew {
 
@@ -34,6 +36,13 @@ struct LoadContext {
     std::unordered_map<std::string, GameObject*> ids;
     std::vector<GameObject*> roots;  // the top-level objects built, in order
     std::vector<std::function<void()>> deferred;
+    /// Every {"template": name} reference read, in file order (templates that
+    /// instantiate each other are found from these).
+    std::vector<ReferenceSpec> templateReferences;
+    /// The limits of the designer field being read; null: its type's.
+    const Range* range = nullptr;
+    /// How deep the object being built lies (0: a root).
+    int depth = 0;
 
     /// The JSON pointer of the current place ("/objects/3/components/0/speed").
     std::string pointer() const;
@@ -59,7 +68,31 @@ struct LoadContext {
     private:
         LoadContext& ctx_;
     };
+
+    /// Reads a field with its limits (null: its type's) for the lifetime of the scope.
+    class RangeScope {
+    public:
+        RangeScope(LoadContext& ctx, const Range* range) : ctx_(ctx), saved_(ctx.range) {
+            ctx_.range = range;
+        }
+        ~RangeScope() { ctx_.range = saved_; }
+        RangeScope(const RangeScope&) = delete;
+        RangeScope& operator=(const RangeScope&) = delete;
+
+    private:
+        LoadContext& ctx_;
+        const Range* saved_;
+    };
 };
+
+/// A number of content as a float: finite and within `range`, else within the
+/// limits of the field being read (ctx.range), else within ±kFloatLimit. Anything
+/// else fails with the place and the limits ("expected a number from 1 to 179, got 0").
+float readFloat(const nlohmann::json& j, LoadContext& ctx, std::optional<Range> range = {});
+/// A whole number of content, checked like readFloat; the default limits are a 32-bit
+/// int's. A fraction fails ("expected a whole number, got 2.5"), and so does a whole
+/// number outside the limits, however it is written (1e300).
+int readInt(const nlohmann::json& j, LoadContext& ctx, std::optional<Range> range = {});
 
 /// Fails at the first key of object `j` that is not in `allowed`, naming the key,
 /// `what` the object is ("a scene entry") and the closest allowed key.

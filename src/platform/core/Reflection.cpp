@@ -1,6 +1,7 @@
 #include "platform/core/Reflection.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "platform/core/Register.h"
@@ -139,6 +140,7 @@ ReferenceSpec LoadContext::parseReference(const nlohmann::json& j) {
     spec.kind = hasRef ? ReferenceSpec::Kind::Object : ReferenceSpec::Kind::Template;
     spec.name = j.at(hasRef ? "ref" : "template").get<std::string>();
     if (j.contains("component")) spec.component = j.at("component").get<std::string>();
+    if (spec.kind == ReferenceSpec::Kind::Template) templateReferences.push_back(spec);
     return spec;
 }
 
@@ -208,14 +210,56 @@ void loadFields(void* owner, const std::vector<FieldInfo>& fields, const nlohman
     }
 }
 
+// --- numbers ---
+
+namespace {
+
+// Limits as a person writes them: 179, 0.001, -2147483648.
+std::string shownNumber(double x) {
+    if (x == std::trunc(x) && std::fabs(x) < 1e15) return std::to_string(static_cast<long long>(x));
+    return nlohmann::json(x).dump();
+}
+
+const Range& limitsOf(const std::optional<Range>& given, const LoadContext& ctx, const Range& type) {
+    if (given) return *given;
+    return ctx.range ? *ctx.range : type;
+}
+
+constexpr Range kFloatRange{-kFloatLimit, kFloatLimit};
+constexpr Range kIntRange{-2147483648.0, 2147483647.0};
+
+}  // namespace
+
+float readFloat(const nlohmann::json& j, LoadContext& ctx, std::optional<Range> range) {
+    if (!j.is_number()) ctx.fail("expected a number, got " + describeJson(j));
+    const Range& r = limitsOf(range, ctx, kFloatRange);
+    // Compared before the conversion: 1e300 would be an infinite float.
+    const double d = j.get<double>();
+    if (!(d >= r.min && d <= r.max)) {
+        ctx.fail("expected a number from " + shownNumber(r.min) + " to " + shownNumber(r.max) +
+                 ", got " + j.dump());
+    }
+    return static_cast<float>(d);
+}
+
+int readInt(const nlohmann::json& j, LoadContext& ctx, std::optional<Range> range) {
+    if (!j.is_number()) ctx.fail("expected a whole number, got " + describeJson(j));
+    const Range& r = limitsOf(range, ctx, kIntRange);
+    const double d = j.get<double>();
+    if (j.is_number_float() && d != std::trunc(d)) ctx.fail("expected a whole number, got " + j.dump());
+    // Compared as a double, before any conversion to int can overflow.
+    if (!(d >= std::max(r.min, kIntRange.min) && d <= std::min(r.max, kIntRange.max))) {
+        ctx.fail("expected a whole number from " + shownNumber(r.min) + " to " + shownNumber(r.max) +
+                 ", got " + j.dump());
+    }
+    return static_cast<int>(d);
+}
+
 // --- basic field types ---
 
 namespace {
 
-float number(const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_number()) ctx.fail("expected a number, got " + describeJson(j));
-    return j.get<float>();
-}
+float number(const nlohmann::json& j, LoadContext& ctx) { return readFloat(j, ctx); }
 
 template <std::size_t N>
 std::array<float, N> numbers(const nlohmann::json& j, LoadContext& ctx, const char* what) {
@@ -241,19 +285,7 @@ void FieldType<bool>::load(bool& v, const nlohmann::json& j, LoadContext& ctx) {
 nlohmann::json FieldType<bool>::save(const bool& v) { return v; }
 
 const char* FieldType<int>::name() { return "whole number"; }
-void FieldType<int>::load(int& v, const nlohmann::json& j, LoadContext& ctx) {
-    if (j.is_number_float()) {
-        double d = j.get<double>();
-        if (d != static_cast<double>(static_cast<long long>(d))) {
-            ctx.fail("expected a whole number, got " + j.dump());
-        }
-    } else if (!j.is_number()) {
-        ctx.fail("expected a whole number, got " + describeJson(j));
-    }
-    double d = j.get<double>();
-    if (d < -2147483648.0 || d > 2147483647.0) ctx.fail("number " + j.dump() + " is out of range");
-    v = static_cast<int>(d);
-}
+void FieldType<int>::load(int& v, const nlohmann::json& j, LoadContext& ctx) { v = readInt(j, ctx); }
 nlohmann::json FieldType<int>::save(const int& v) { return v; }
 
 const char* FieldType<float>::name() { return "number"; }
@@ -383,6 +415,12 @@ void FieldType<AnimationCurve>::load(AnimationCurve& v, const nlohmann::json& j,
     }
     LoadContext::Scope s(ctx, "keys");
     if (!keys->is_array()) ctx.fail("expected a list of keys, got " + describeJson(*keys));
+    // Keys are inserted in time order one by one: a huge list would take quadratic time.
+    constexpr std::size_t kMaxKeys = 1000;
+    if (keys->size() > kMaxKeys) {
+        ctx.fail("a curve has at most " + std::to_string(kMaxKeys) + " keys, got " +
+                 std::to_string(keys->size()));
+    }
     for (std::size_t i = 0; i < keys->size(); ++i) {
         LoadContext::Scope k(ctx, i);
         const auto& key = (*keys)[i];

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,11 +17,28 @@ class Component;
 struct LoadContext;
 struct CloneContext;
 
+/// The values the numbers of a designer field may take, both ends included. It
+/// holds for every number of the field: an int or float, each component of a
+/// vector, colour or Euler angles, each element of a list, each time and value
+/// of a curve. Content outside it fails to load, naming the field and the limits:
+///   f("mobcount", &RegionController::mobcount, Range{1, 500});
+/// A field without one takes its type's: any 32-bit int, any float within
+/// ±kFloatLimit. Every number read from content is finite.
+struct Range {
+    double min;
+    double max;
+};
+
+/// The limits of a float field that gives none: well beyond the game's world and
+/// values, and small enough that sums and products of a few of them stay finite.
+inline constexpr double kFloatLimit = 1e6;
+
 /// One designer field of a component class (or of a plain data struct): how to
 /// read it from content, copy it when an object is instantiated, and write it
 /// for the report. The owner pointer is the concrete class.
 struct FieldInfo {
     std::string name;
+    std::optional<Range> range;  // none: the type's limits
     std::function<void(void* owner, const nlohmann::json& value, LoadContext& ctx)> load;
     std::function<void(const void* from, void* to, CloneContext& ctx)> copy;
     std::function<nlohmann::json(const void* owner)> save;
@@ -58,6 +76,9 @@ struct EnumNames;
 
 /// The closest of `candidates` to `word`, for "did you mean" hints; empty if none is close.
 std::string closestName(std::string_view word, std::span<const std::string> candidates);
+
+/// "a string", "a list"… for messages about content.
+std::string describeJson(const nlohmann::json& j);
 
 }  // namespace ew
 

@@ -155,9 +155,6 @@ struct FieldType<S, std::enable_if_t<std::is_class_v<S> &&
 };
 
 
-/// "a string", "an array"… for messages.
-std::string describeJson(const nlohmann::json& j);
-
 template <class T>
 void FieldType<std::vector<T>>::load(std::vector<T>& v, const nlohmann::json& j,
                                      LoadContext& ctx) {
@@ -217,11 +214,24 @@ public:
 
     template <class M, class C>
     Fields& operator()(const char* fieldName, M C::*member) {
+        return add(fieldName, member, std::nullopt);
+    }
+    /// A field whose numbers must lie within `range` (see Range).
+    template <class M, class C>
+    Fields& operator()(const char* fieldName, M C::*member, Range range) {
+        return add(fieldName, member, range);
+    }
+
+private:
+    template <class M, class C>
+    Fields& add(const char* fieldName, M C::*member, std::optional<Range> range) {
         static_assert(std::is_base_of_v<C, Owner>, "a field must be a member of the class");
         M Owner::*m = member;
         FieldInfo f;
         f.name = fieldName;
-        f.load = [m](void* o, const nlohmann::json& j, LoadContext& ctx) {
+        f.range = range;
+        f.load = [m, range](void* o, const nlohmann::json& j, LoadContext& ctx) {
+            LoadContext::RangeScope limits(ctx, range ? &*range : nullptr);
             FieldType<M>::load(static_cast<Owner*>(o)->*m, j, ctx);
         };
         f.copy = [m](const void* from, void* to, CloneContext& ctx) {
@@ -238,7 +248,6 @@ public:
         return *this;
     }
 
-private:
     std::vector<FieldInfo>& out_;
 };
 

@@ -47,14 +47,17 @@ struct EnumNames<ParticleSpace> {
 class ParticleSystem : public Component {
     EW_COMPONENT(ParticleSystem, Component)
 public:
+    /// Most particles a system may hold, or emit in a burst or a second.
+    static constexpr int kMaxParticles = 100000;
+
     struct Burst {
         EW_STRUCT()
         float time = 0;  ///< seconds into each cycle
         int count = 10;
         template <class F>
         static void Describe(F& f) {
-            f("time", &Burst::time);
-            f("count", &Burst::count);
+            f("time", &Burst::time, Range{0, 100000});
+            f("count", &Burst::count, Range{0, kMaxParticles});
         }
     };
     struct ColorKey {
@@ -63,7 +66,7 @@ public:
         Color color = Color::white();
         template <class F>
         static void Describe(F& f) {
-            f("time", &ColorKey::time);
+            f("time", &ColorKey::time, Range{0, 1});
             f("color", &ColorKey::color);
         }
     };
@@ -104,22 +107,22 @@ public:
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("duration", &ParticleSystem::duration);
+        f("duration", &ParticleSystem::duration, Range{0.01, 100000});
         f("looping", &ParticleSystem::looping);
         f("playOnAwake", &ParticleSystem::playOnAwake);
-        f("startLifetime", &ParticleSystem::startLifetime);
+        f("startLifetime", &ParticleSystem::startLifetime, Range{0, 100000});
         f("startSpeed", &ParticleSystem::startSpeed);
-        f("startSize", &ParticleSystem::startSize);
+        f("startSize", &ParticleSystem::startSize, Range{0, 10000});
         f("startColor", &ParticleSystem::startColor);
-        f("gravityModifier", &ParticleSystem::gravityModifier);
+        f("gravityModifier", &ParticleSystem::gravityModifier, Range{-1000, 1000});
         f("emissionEnabled", &ParticleSystem::emissionEnabled);
-        f("rateOverTime", &ParticleSystem::rateOverTime);
+        f("rateOverTime", &ParticleSystem::rateOverTime, Range{0, kMaxParticles});
         f("bursts", &ParticleSystem::bursts);
-        f("maxParticles", &ParticleSystem::maxParticles);
+        f("maxParticles", &ParticleSystem::maxParticles, Range{0, kMaxParticles});
         f("shape", &ParticleSystem::shape);
-        f("radius", &ParticleSystem::radius);
-        f("angle", &ParticleSystem::angle);
-        f("boxSize", &ParticleSystem::boxSize);
+        f("radius", &ParticleSystem::radius, Range{0, 100000});
+        f("angle", &ParticleSystem::angle, Range{0, 90});
+        f("boxSize", &ParticleSystem::boxSize, Range{0, 100000});
         f("simulationSpace", &ParticleSystem::simulationSpace);
         f("colorOverLifetime", &ParticleSystem::colorOverLifetime);
         f("sizeOverLifetime", &ParticleSystem::sizeOverLifetime);

@@ -16,8 +16,8 @@ public:
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("center", &BoxCollider::center);
-        f("size", &BoxCollider::size);
+        f("center", &BoxCollider::center, Range{-100000, 100000});
+        f("size", &BoxCollider::size, Range{0.001, 100000});
     }
 
     ColliderShape shape() const override;

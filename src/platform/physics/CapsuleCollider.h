@@ -25,9 +25,9 @@ public:
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("center", &CapsuleCollider::center);
-        f("radius", &CapsuleCollider::radius);
-        f("height", &CapsuleCollider::height);
+        f("center", &CapsuleCollider::center, Range{-100000, 100000});
+        f("radius", &CapsuleCollider::radius, Range{0.001, 10000});
+        f("height", &CapsuleCollider::height, Range{0, 100000});
         f("direction", &CapsuleCollider::direction);
     }
 

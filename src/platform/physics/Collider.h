@@ -54,8 +54,8 @@ public:
     static void Describe(F& f) {
         Base::Describe(f);
         f("isTrigger", &Collider::isTrigger);
-        f("friction", &Collider::friction);
-        f("bounciness", &Collider::bounciness);
+        f("friction", &Collider::friction, Range{0, 100});
+        f("bounciness", &Collider::bounciness, Range{0, 1});
     }
 
     Collider() = default;

@@ -1,7 +1,6 @@
 #include "platform/physics/PhysicsSettings.h"
 
 #include <algorithm>
-#include <cmath>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -79,11 +78,16 @@ PhysicsSettings PhysicsSettings::FromJson(const json& section, const std::string
             !g[2].is_number()) {
             throw ContentError(file, "/physics/gravity", "expected [x, y, z], got " + kindOf(g));
         }
-        s.gravity = Vec3(g[0].get<float>(), g[1].get<float>(), g[2].get<float>());
-        if (!std::isfinite(s.gravity.x) || !std::isfinite(s.gravity.y) ||
-            !std::isfinite(s.gravity.z)) {
-            throw ContentError(file, "/physics/gravity", "gravity must be finite");
+        // Compared as doubles: 1e300 would be an infinite float.
+        constexpr double kMaxGravity = 1000;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double a = g[i].get<double>();
+            if (!(a >= -kMaxGravity && a <= kMaxGravity)) {
+                throw ContentError(file, "/physics/gravity/" + std::to_string(i),
+                                   "expected a number from -1000 to 1000, got " + g[i].dump());
+            }
         }
+        s.gravity = Vec3(g[0].get<float>(), g[1].get<float>(), g[2].get<float>());
     }
     if (section.contains("queriesHitTriggers")) {
         const json& q = section.at("queriesHitTriggers");

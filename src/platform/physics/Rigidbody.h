@@ -75,9 +75,9 @@ public:
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("mass", &Rigidbody::mass);
-        f("drag", &Rigidbody::drag);
-        f("angularDrag", &Rigidbody::angularDrag);
+        f("mass", &Rigidbody::mass, Range{0.0001, 1000000});
+        f("drag", &Rigidbody::drag, Range{0, 100000});
+        f("angularDrag", &Rigidbody::angularDrag, Range{0, 100000});
         f("useGravity", &Rigidbody::useGravity);
         f("isKinematic", &Rigidbody::isKinematic);
         f("constraints", &Rigidbody::constraints);

@@ -15,8 +15,8 @@ public:
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("center", &SphereCollider::center);
-        f("radius", &SphereCollider::radius);
+        f("center", &SphereCollider::center, Range{-100000, 100000});
+        f("radius", &SphereCollider::radius, Range{0.001, 10000});
     }
 
     ColliderShape shape() const override;

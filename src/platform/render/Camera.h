@@ -36,9 +36,9 @@ class Camera : public Component {
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("fieldOfView", &Camera::fieldOfView);
-        f("nearClipPlane", &Camera::nearClipPlane);
-        f("farClipPlane", &Camera::farClipPlane);
+        f("fieldOfView", &Camera::fieldOfView, Range{1, 179});
+        f("nearClipPlane", &Camera::nearClipPlane, Range{0.001, 100000});
+        f("farClipPlane", &Camera::farClipPlane, Range{0.01, 1000000});
         f("clearFlags", &Camera::clearFlags);
         f("backgroundColor", &Camera::backgroundColor);
     }

@@ -33,8 +33,8 @@ class Environment : public Component {
         f("ambientSky", &Environment::ambientSky);
         f("ambientGround", &Environment::ambientGround);
         f("fogColor", &Environment::fogColor);
-        f("fogDensity", &Environment::fogDensity);
-        f("sunGlow", &Environment::sunGlow);
+        f("fogDensity", &Environment::fogDensity, Range{0, 1});
+        f("sunGlow", &Environment::sunGlow, Range{0, 10});
     }
 };
 

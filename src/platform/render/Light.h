@@ -22,9 +22,9 @@ class Light : public Component {
     static void Describe(F& f) {
         Base::Describe(f);
         f("color", &Light::color);
-        f("intensity", &Light::intensity);
+        f("intensity", &Light::intensity, Range{0, 100});
         f("shadows", &Light::shadows);
-        f("shadowStrength", &Light::shadowStrength);
+        f("shadowStrength", &Light::shadowStrength, Range{0, 1});
     }
 };
 

@@ -36,8 +36,8 @@ class MeshRenderer : public Component {
     static void Describe(F& f) {
         Base::Describe(f);
         f("shape", &MeshRenderer::shape);
-        f("size", &MeshRenderer::size);
-        f("segments", &MeshRenderer::segments);
+        f("size", &MeshRenderer::size, Range{0, 100000});
+        f("segments", &MeshRenderer::segments, Range{1, 256});
         f("seed", &MeshRenderer::seed);
         f("color", &MeshRenderer::color);
         f("castShadows", &MeshRenderer::castShadows);

@@ -42,6 +42,9 @@ struct TerrainInstance {
 class Terrain : public Component {
     EW_COMPONENT(Terrain, Component)
   public:
+    /// Most trees, bushes or grass tufts a terrain scatters, of each kind.
+    static constexpr int kMaxScattered = 200000;
+
     int seed = 1;
     float size = 1000;
     /// Samples per side: 2^k + 1 (other values are rounded up, with a warning).
@@ -74,23 +77,23 @@ class Terrain : public Component {
     static void Describe(F& f) {
         Base::Describe(f);
         f("seed", &Terrain::seed);
-        f("size", &Terrain::size);
-        f("resolution", &Terrain::resolution);
-        f("height", &Terrain::height);
-        f("octaves", &Terrain::octaves);
-        f("frequency", &Terrain::frequency);
-        f("persistence", &Terrain::persistence);
-        f("lacunarity", &Terrain::lacunarity);
+        f("size", &Terrain::size, Range{1, 100000});
+        f("resolution", &Terrain::resolution, Range{3, 4097});
+        f("height", &Terrain::height, Range{0, 10000});
+        f("octaves", &Terrain::octaves, Range{1, 12});
+        f("frequency", &Terrain::frequency, Range{0, 1000});
+        f("persistence", &Terrain::persistence, Range{0, 4});
+        f("lacunarity", &Terrain::lacunarity, Range{1, 8});
         f("shape", &Terrain::shape);
-        f("lakeRadius", &Terrain::lakeRadius);
-        f("lakeDepth", &Terrain::lakeDepth);
-        f("waterLevel", &Terrain::waterLevel);
-        f("chunkQuads", &Terrain::chunkQuads);
-        f("heightmapPixelError", &Terrain::heightmapPixelError);
+        f("lakeRadius", &Terrain::lakeRadius, Range{0, 1});
+        f("lakeDepth", &Terrain::lakeDepth, Range{0, 10000});
+        f("waterLevel", &Terrain::waterLevel, Range{-10000, 10000});
+        f("chunkQuads", &Terrain::chunkQuads, Range{1, 4096});
+        f("heightmapPixelError", &Terrain::heightmapPixelError, Range{0.01, 1000});
         f("drawTreesAndFoliage", &Terrain::drawTreesAndFoliage);
-        f("treeCount", &Terrain::treeCount);
-        f("bushCount", &Terrain::bushCount);
-        f("grassCount", &Terrain::grassCount);
+        f("treeCount", &Terrain::treeCount, Range{0, kMaxScattered});
+        f("bushCount", &Terrain::bushCount, Range{0, kMaxScattered});
+        f("grassCount", &Terrain::grassCount, Range{0, kMaxScattered});
         f("grassColor", &Terrain::grassColor);
         f("dryGrassColor", &Terrain::dryGrassColor);
         f("rockColor", &Terrain::rockColor);

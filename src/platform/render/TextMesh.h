@@ -26,7 +26,7 @@ class TextMesh : public Component {
         Base::Describe(f);
         f("text", &TextMesh::text);
         f("color", &TextMesh::color);
-        f("characterSize", &TextMesh::characterSize);
+        f("characterSize", &TextMesh::characterSize, Range{0, 10000});
         f("billboard", &TextMesh::billboard);
     }
 

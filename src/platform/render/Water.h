@@ -26,12 +26,12 @@ class Water : public Component {
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("size", &Water::size);
-        f("segments", &Water::segments);
+        f("size", &Water::size, Range{0.01, 100000});
+        f("segments", &Water::segments, Range{1, 256});
         f("color", &Water::color);
-        f("waveHeight", &Water::waveHeight);
-        f("waveLength", &Water::waveLength);
-        f("waveSpeed", &Water::waveSpeed);
+        f("waveHeight", &Water::waveHeight, Range{0, 100});
+        f("waveLength", &Water::waveLength, Range{0.01, 100000});
+        f("waveSpeed", &Water::waveSpeed, Range{-1000, 1000});
     }
 
     void OnEnable() override;

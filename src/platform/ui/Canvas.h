@@ -54,12 +54,12 @@ class Canvas : public Component {
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("sortingOrder", &Canvas::sortingOrder);
+        f("sortingOrder", &Canvas::sortingOrder, Range{-32768, 32767});
         f("scaleMode", &Canvas::scaleMode);
-        f("referenceResolution", &Canvas::referenceResolution);
+        f("referenceResolution", &Canvas::referenceResolution, Range{1, 100000});
         f("screenMatchMode", &Canvas::screenMatchMode);
-        f("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
-        f("constantScaleFactor", &Canvas::constantScaleFactor);
+        f("matchWidthOrHeight", &Canvas::matchWidthOrHeight, Range{0, 1});
+        f("constantScaleFactor", &Canvas::constantScaleFactor, Range{0.01, 100});
     }
 
     void Awake() override;

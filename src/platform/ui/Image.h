@@ -47,11 +47,11 @@ class Image : public Graphic {
         f("sprite", &Image::sprite);
         f("imageType", &Image::imageType);
         f("fillMethod", &Image::fillMethod);
-        f("fillOrigin", &Image::fillOrigin);
-        f("fillAmount", &Image::fillAmount);
+        f("fillOrigin", &Image::fillOrigin, Range{0, 3});
+        f("fillAmount", &Image::fillAmount, Range{0, 1});
         f("preserveAspect", &Image::preserveAspect);
         f("fillCenter", &Image::fillCenter);
-        f("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier);
+        f("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier, Range{0.01, 1000});
     }
 
     void OnPopulateMesh(VertexBuilder& vb) override;

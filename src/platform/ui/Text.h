@@ -27,11 +27,11 @@ class Text : public Graphic {
         Base::Describe(f);
         f("text", &Text::text);
         f("fontStyle", &Text::fontStyle);
-        f("fontSize", &Text::fontSize);
+        f("fontSize", &Text::fontSize, Range{1, 500});
         f("alignment", &Text::alignment);
         f("horizontalOverflow", &Text::horizontalOverflow);
         f("verticalOverflow", &Text::verticalOverflow);
-        f("lineSpacing", &Text::lineSpacing);
+        f("lineSpacing", &Text::lineSpacing, Range{-100, 100});
     }
 
     void OnPopulateMesh(VertexBuilder& vb) override;

@@ -27,8 +27,8 @@ class XTweenAlpha : public XTweener {
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("from", &XTweenAlpha::from);
-        f("to", &XTweenAlpha::to);
+        f("from", &XTweenAlpha::from, Range{0, 1});
+        f("to", &XTweenAlpha::to, Range{0, 1});
         f("includeChildren", &XTweenAlpha::includeChildren);
     }
 

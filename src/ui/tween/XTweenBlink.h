@@ -31,9 +31,9 @@ class XTweenBlink : public XTweener {
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("from", &XTweenBlink::from);
-        f("to", &XTweenBlink::to);
-        f("count", &XTweenBlink::count);
+        f("from", &XTweenBlink::from, Range{0, 100000});
+        f("to", &XTweenBlink::to, Range{0, 100000});
+        f("count", &XTweenBlink::count, Range{-1, 1000000});
         f("deactivateWhenDone", &XTweenBlink::deactivateWhenDone);
         f("includeChildren", &XTweenBlink::includeChildren);
     }

@@ -22,8 +22,8 @@ class XTweenFOV : public XTweener {
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
-        f("from", &XTweenFOV::from);
-        f("to", &XTweenFOV::to);
+        f("from", &XTweenFOV::from, Range{0, 179});
+        f("to", &XTweenFOV::to, Range{0, 179});
     }
 
     /// Capture the camera's field of view, or report the missing camera.

@@ -37,11 +37,11 @@ public:
         Base::Describe(f);
         f("playStyle", &XTweener::playStyle);
         f("animationCurve", &XTweener::animationCurve);
-        f("duration", &XTweener::duration);
-        f("startDelay", &XTweener::startDelay);
+        f("duration", &XTweener::duration, Range{0, 100000});
+        f("startDelay", &XTweener::startDelay, Range{0, 100000});
         f("ignoreTimescale", &XTweener::ignoreTimescale);
         f("tweenTimer", &XTweener::tweenTimer);
-        f("reverse", &XTweener::reverse);
+        f("reverse", &XTweener::reverse, Range{-1, 0});
         f("playing", &XTweener::playing);
         f("whileclick", &XTweener::whileclick);
     }

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
+#include "ContentDir.h"
 #include "Recorder.h"
 #include "app/Game.h"
 #include "platform/core/Content.h"
@@ -25,7 +24,7 @@ public:
         template <class F>
         static void Describe(F& f) {
             f("name", &Entry::name);
-            f("level", &Entry::level);
+            f("level", &Entry::level, Range{1, 99});
         }
     };
     bool flag = false;
@@ -33,6 +32,8 @@ public:
     float speed = 1.5f;
     std::string text = "x";
     Vec3 offset;
+    Vec3 extent{1, 1, 1};
+    std::vector<float> weights;
     Color tint = Color::white();
     std::vector<Entry> entries;
     Ref<GameObject> target;
@@ -47,6 +48,8 @@ public:
         f("speed", &FieldBox::speed);
         f("text", &FieldBox::text);
         f("offset", &FieldBox::offset);
+        f("extent", &FieldBox::extent, Range{0.5, 2});
+        f("weights", &FieldBox::weights, Range{0, 1});
         f("tint", &FieldBox::tint);
         f("entries", &FieldBox::entries);
         f("target", &FieldBox::target);
@@ -58,29 +61,7 @@ EW_REGISTER_COMPONENT(FieldBox)
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const char* kProject = R"({"scenes": [{"name": "Main", "file": "scenes/main.json"}]})";
-
-/// A content folder in a temporary directory, written from strings.
-class ContentDir {
-public:
-    explicit ContentDir(const std::map<std::string, std::string>& files) {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() /
-               ("ew-content-" + std::to_string(::getpid()) + "-" + std::to_string(++counter)) / "content";
-        fs::create_directories(dir_);
-        for (const auto& [name, text] : files) {
-            fs::create_directories((dir_ / name).parent_path());
-            std::ofstream(dir_ / name) << text;
-        }
-    }
-    ~ContentDir() { fs::remove_all(dir_.parent_path()); }
-    const fs::path& dir() const { return dir_; }
-
-private:
-    fs::path dir_;
-};
 
 std::string loadError(const std::map<std::string, std::string>& files) {
     ContentDir c(files);
@@ -130,6 +111,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "content/scenes/main.json: /objects/0/components/0/speed: expected a number, got a string"},
         ErrorCase{"fraction for an int", R"({"objects": [{"components": [{"type": "FieldBox", "count": 2.5}]}]})",
                   "content/scenes/main.json: /objects/0/components/0/count: expected a whole number, got 2.5"},
+        ErrorCase{"whole number beyond an int", R"({"objects": [{"components": [{"type": "FieldBox", "count": 1e300}]}]})",
+                  "content/scenes/main.json: /objects/0/components/0/count: expected a whole number from "
+                  "-2147483648 to 2147483647, got 1e+300"},
+        ErrorCase{"number beyond a float", R"({"objects": [{"components": [{"type": "FieldBox", "speed": -1e300}]}]})",
+                  "content/scenes/main.json: /objects/0/components/0/speed: expected a number from -1000000 to "
+                  "1000000, got -1e+300"},
+        ErrorCase{"vector component outside its field's range",
+                  R"({"objects": [{"components": [{"type": "FieldBox", "extent": [1, 3, 1]}]}]})",
+                  "content/scenes/main.json: /objects/0/components/0/extent/1: expected a number from 0.5 to 2, got 3"},
+        ErrorCase{"list element outside its field's range",
+                  R"({"objects": [{"components": [{"type": "FieldBox", "weights": [0, 0.5, 1.5]}]}]})",
+                  "content/scenes/main.json: /objects/0/components/0/weights/2: expected a number from 0 to 1, got 1.5"},
+        ErrorCase{"entry field outside its range",
+                  R"({"objects": [{"components": [{"type": "FieldBox", "entries": [{"level": 0}]}]}]})",
+                  "content/scenes/main.json: /objects/0/components/0/entries/0/level: expected a whole number from "
+                  "1 to 99, got 0"},
         ErrorCase{"short vector", R"({"objects": [{"position": [1, 2]}]})",
                   "content/scenes/main.json: /objects/0/position: expected [x, y, z], got a list of 2"},
         ErrorCase{"bad entry in a list of structs",
@@ -176,6 +173,7 @@ TEST(Content, FieldsReferencesAndTemplatesLoad) {
                       {"id": "hero", "name": "Hero", "components": [{"type": "Recorder"}]},
                       {"name": "Box", "components": [{"type": "FieldBox", "flag": true, "count": 7,
                         "speed": 2.25, "text": "hi", "offset": [1, 2, 3], "tint": "#ff000080",
+                        "extent": [0.5, 2, 1], "weights": [0, 1],
                         "entries": [{"name": "Bite", "level": 3}],
                         "target": {"ref": "hero"}, "recorder": {"ref": "hero"},
                         "prefab": {"template": "Pup"}}]},
@@ -192,6 +190,8 @@ TEST(Content, FieldsReferencesAndTemplatesLoad) {
     EXPECT_FLOAT_EQ(box->speed, 2.25f);
     EXPECT_EQ(box->text, "hi");
     EXPECT_EQ(box->offset, Vec3(1, 2, 3));
+    EXPECT_EQ(box->extent, Vec3(0.5f, 2, 1));  // a range includes its ends
+    EXPECT_EQ(box->weights, (std::vector<float>{0, 1}));
     EXPECT_NEAR(box->tint.a, 128.0f / 255, 1e-6);
     ASSERT_EQ(box->entries.size(), 1u);
     EXPECT_EQ(box->entries[0].level, 3);
