@@ -195,7 +195,10 @@ struct Run {
 
         seed = options.seed.value_or(1);
         Random::InitState(seed);
-        Prefs::open(options.prefs.empty() ? Prefs::defaultPath() : fs::path(options.prefs));
+        if (!Prefs::open(options.prefs.empty() ? Prefs::defaultPath() : fs::path(options.prefs))) {
+            std::fprintf(stderr, "emberwing: %s\n", Prefs::global().problem().c_str());
+            return 2;
+        }
         Analytics::setFile(Prefs::global().path().parent_path() / "analytics.jsonl");
         if (options.quality) {
             // The command line wins over the stored preference that play scenes apply.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "assets/AssetManager.h"
 #include "combat/MateLink.h"
@@ -14,6 +16,7 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/math/Mathf.h"
 #include "platform/math/Random.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -40,6 +43,12 @@ void playFlat(std::string_view sound) {
     AssetManager::playSound(sound, Vec3::zero(), false, 0, 1);
 }
 
+// Summed in 64 bits, so that a kill worth an int's worth of experience cannot wrap the total, and
+// held to what the store reads back.
+int heldExperience(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, 0, Player::kMaxExperience));
+}
+
 }  // namespace
 
 void Player::Awake() {
@@ -56,9 +65,9 @@ void Player::Awake() {
 void Player::RegisterEvents() {
     ui = true;
     Prefs& store = Prefs::global();
-    level = store.GetInt("level", 1);
-    experience = store.GetInt("EXP", 0);
-    for (auto& [key, value] : stats) value = store.GetInt(key, 0);
+    level = store.GetIntInRange("level", 1, 1, kMaxLevel);
+    experience = store.GetIntInRange("EXP", 0, 0, kMaxExperience);
+    for (auto& [key, value] : stats) value = store.GetIntInRange(key, 0, 0, kMaxPoints);
     UpdateStats();
     HP = static_cast<float>(maxhp);
     MP = static_cast<float>(maxmp);
@@ -76,31 +85,40 @@ void Player::RegisterEvents() {
 
 void Player::UpdateStats() {
     const Prefs& store = Prefs::global();
-    const float hp = static_cast<float>(store.GetInt("hp", 0));
-    const float mp = static_cast<float>(store.GetInt("mp", 0));
-    const float agility = static_cast<float>(store.GetInt("agility", 0));
+    const auto points = [&store](const char* key) {
+        return static_cast<float>(store.GetIntInRange(key, 0, 0, kMaxPoints));
+    };
+    const float hp = points("hp");
+    const float mp = points("mp");
+    const float agility = points("agility");
     // Single precision throughout, as the levelling table was balanced with:
-    // level 2 with no points gives 205, not 206.
-    const float growth = std::pow(1.03f, static_cast<float>(level - 1));
-    maxhp = static_cast<int>(growth * (hp + 20.0f) * 10.0f);
-    maxmp = static_cast<int>(growth * (mp + 20.0f) * 10.0f);
+    // level 2 with no points gives 205, not 206. The level is held to the range it is
+    // loaded in, so that no value set in code either can take the maxima past an int.
+    const int grown = std::clamp(level, 1, kMaxLevel) - 1;
+    const float growth = std::pow(1.03f, static_cast<float>(grown));
+    maxhp = Mathf::ToIntSaturated(growth * (hp + 20.0f) * 10.0f);
+    maxmp = Mathf::ToIntSaturated(growth * (mp + 20.0f) * 10.0f);
     // Recomputed from the points every time, so spending points or reloading
     // the scene cannot make it drift.
     MPRegenerate = kBaseMPRegenerate + (std::min(mp * 0.1f, 2.0f) + 5.0f);
-    speed = static_cast<int>(agility * 0.2f + 1.0f);
+    speed = Mathf::ToIntSaturated(agility * 0.2f + 1.0f);
     panelUpdateSliders(*this);
 }
 
 void Player::AddExperience(int e) {
     if (!ui) return;
     Prefs& store = Prefs::global();
-    experience += e;
-    if (experience > kExperiencePerLevel * level) {
+    experience = heldExperience(std::int64_t{experience} + e);
+    if (level < kMaxLevel && experience > levelThreshold()) {
         levelup();
-        experience -= kExperiencePerLevel * level;
+        experience = heldExperience(std::int64_t{experience} - levelThreshold());
         store.SetInt("EXP", experience);
-        store.SetInt("stats", store.GetInt("stats", 0) + 2);
-        store.SetInt("skill", store.GetInt("skill", 0) + 3);
+        const auto award = [&store](const char* key, int gained) {
+            store.SetInt(key,
+                         std::min(store.GetIntInRange(key, 0, 0, kMaxPoints) + gained, kMaxPoints));
+        };
+        award("stats", 2);
+        award("skill", 3);
         level += 1;
         store.SetInt("level", level);
         panelLevelGained(*this);
@@ -131,6 +149,12 @@ void Player::Hit(float val, GameObject* attacker) {
     }
 }
 
+int Player::levelThreshold() const {
+    return static_cast<int>(std::clamp(std::int64_t{kExperiencePerLevel} * level,
+                                       std::int64_t{std::numeric_limits<int>::min()},
+                                       std::int64_t{std::numeric_limits<int>::max()}));
+}
+
 int Player::kills = 0;
 
 void Player::OnDead(GameObject* attacker) {
@@ -138,7 +162,7 @@ void Player::OnDead(GameObject* attacker) {
         if (Player* killer = attacker->GetComponent<Player>()) {
             if (killer->ui) ++kills;
             const float e = static_cast<float>(experience);
-            killer->AddExperience(static_cast<int>(Random::global().Range(e, 1.5f * e)));
+            killer->AddExperience(Mathf::ToIntSaturated(Random::global().Range(e, 1.5f * e)));
         }
     }
     if (Animator* anim = gameObject().GetComponentInChildren<Animator>()) anim->SetTrigger("Die");

@@ -31,6 +31,16 @@ class Player : public Hitable {
     /// Experience needed per level: leaving level L takes more than 148 × L.
     static constexpr int kExperiencePerLevel = 148;
 
+    // The ranges the human player's progress is read in from the store, which a person may seed
+    // by hand; a value outside reads as the nearest bound (with a warning). Within them the
+    // derived stats fit an int: at the top level with the most points maxhp is about 1.6e9.
+    /// The top level: no level is gained beyond it, experience keeps adding up.
+    static constexpr int kMaxLevel = 250;
+    /// "EXP" is read in 0 … this, and a gain stops there.
+    static constexpr int kMaxExperience = 1'000'000'000;
+    /// Spent ("hp", "mp", "agility", "defance") and unspent ("stats", "skill") points.
+    static constexpr int kMaxPoints = 100'000;
+
     // --- controls, written every frame by whatever steers the character ---
     float v = 0;  ///< forward; 1 is full speed
     float h = 0;  ///< turn; positive turns right
@@ -94,8 +104,12 @@ class Player : public Hitable {
     /// Recompute maxima, speed and mana regeneration from the stored stat points.
     void UpdateStats();
     /// Credit `e` experience to the human player's character (others ignore it);
-    /// gains at most one level per call. Writes the store to disk.
+    /// gains at most one level per call, none at kMaxLevel. Experience is held to
+    /// 0 … kMaxExperience. Writes the store to disk.
     void AddExperience(int e);
+    /// The experience that leaves the current level: more than 148 × level gains one.
+    /// Held to the int range, whatever `level` holds.
+    int levelThreshold() const;
     /// Damage as for any combatant, then every mate turns against the attacker
     /// (also when this character was already dead).
     void Hit(float val, GameObject* attacker) override;

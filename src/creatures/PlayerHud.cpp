@@ -6,6 +6,7 @@
 
 #include "creatures/BasicPlayerController.h"
 #include "platform/core/Register.h"
+#include "platform/math/Mathf.h"
 #include "ui/GameGUI.h"
 
 namespace ew {
@@ -26,7 +27,7 @@ void PlayerHud::Awake() {
             const Player* p = BasicPlayerController::pl.get();
             if (!p) return GValue();
             // Health below 0 after the killing blow reads 0.
-            const int hp = std::max(0, static_cast<int>(std::ceil(p->HP)));
+            const int hp = std::max(0, Mathf::ToIntSaturated(std::ceil(p->HP)));
             return GValue("Health " + std::to_string(hp) + " / " + std::to_string(p->maxhp));
         },
         this);
@@ -36,7 +37,7 @@ void PlayerHud::Awake() {
             const Player* p = BasicPlayerController::pl.get();
             if (!p) return GValue();
             return GValue("Experience " + std::to_string(p->experience) + " / " +
-                          std::to_string(Player::kExperiencePerLevel * p->level));
+                          std::to_string(p->levelThreshold()));
         },
         this);
 }

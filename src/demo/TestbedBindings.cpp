@@ -4,6 +4,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Register.h"
 #include "platform/core/Time.h"
+#include "platform/math/Mathf.h"
 #include "platform/render/Camera.h"
 #include "ui/GameGUI.h"
 
@@ -18,7 +19,8 @@ void TestbedBindings::Awake() {
     GameGUI::Register("hptext", [this]() -> GValue {
         const Hitable* h = target_.get();
         if (!h) return std::string("Health -");
-        return "Health " + std::to_string(static_cast<int>(h->HP)) + "/" + std::to_string(h->maxhp);
+        return "Health " + std::to_string(Mathf::ToIntSaturated(h->HP)) + "/" +
+               std::to_string(h->maxhp);
     }, this);
     GameGUI::RegisterP("Skill_Fire", [this](const std::vector<GValue>&) {
         if (Hitable* h = target_.get()) h->Hit(fireDamage, &gameObject());

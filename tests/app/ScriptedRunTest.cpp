@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "app/Game.h"
 #include "app/Options.h"
@@ -103,6 +106,47 @@ TEST_F(ScriptedRun, ABadScriptLineStopsTheRunWithStatusTwo) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("script.txt:2: unknown action \"kick\""), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(o.report)) << "nothing ran";
+}
+
+TEST_F(ScriptedRun, APreferencePathThatIsNotAStoreStopsTheRunWithStatusTwo) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"a folder",
+         [](const fs::path& at) {
+             fs::create_directory(at);
+             std::ofstream(at / "keep.txt") << "mine";
+         },
+         "is a folder"},
+        {"somebody else's file", [](const fs::path& at) { std::ofstream(at) << "# notes\n"; },
+         "is not a preference file"},
+    };
+    // Every name under the test's folder with its size: what a move or a write would change.
+    const auto listing = [this] {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            out.push_back(entry.path().string() + " " +
+                          (entry.is_regular_file() ? std::to_string(entry.file_size()) : "dir"));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options o = options("at 0.1 quit\n");
+        o.prefs = (dir / c.what).string();
+        c.make(o.prefs);
+        const std::vector<std::string> before = listing();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runGame(o), 2);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("emberwing: " + o.prefs + ": " + c.problem, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one message: " << err;
+        EXPECT_EQ(listing(), before) << "nothing moved, made or written, and no report";
+    }
 }
 
 }  // namespace

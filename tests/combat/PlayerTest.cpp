@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "assets/AssetManager.h"
 #include "combat/MateLink.h"
 #include "combat/Player.h"
+#include "creatures/BasicPlayerController.h"
+#include "creatures/PlayerHud.h"
 #include "flow/DestroyAfter.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -398,6 +402,100 @@ TEST_F(PlayerTest, AKillRewardsBetweenOneAndOneAndAHalfTimesTheMonstersExperienc
     monster(10)->Hit(100, &bare->gameObject());  // a killer without a character gets nothing
     monster(10)->Hit(100, nullptr);
     EXPECT_EQ(p->experience, 5);
+}
+
+// --- a store seeded by hand
+// -------------------------------------------------------------------------
+
+// People read and seed the store by hand. Whatever they write, the character and its HUD hold
+// values the game can compute with, gains cannot overflow them, and the keys the game does not
+// write keep what was seeded. The suite runs under UBSan, which stops at any overflow.
+TEST_F(PlayerTest, AHandSeededStoreCannotOverflowTheCharacterOrItsHud) {
+    struct Row {
+        const char* seeded;
+        int level, experience, hp, maxhp, maxmp, speed;
+    };
+    constexpr int kTop = Player::kMaxLevel;
+    const Row rows[] = {
+        {R"({"level": 2147483647})", kTop, 0, 0, 314409, 314409, 1},
+        {R"({"level": -2147483648})", 1, 0, 0, 200, 200, 1},
+        {R"({"level": 0, "EXP": 5})", 1, 5, 0, 200, 200, 1},
+        {R"({"level": 551})", kTop, 0, 0, 314409, 314409, 1},
+        {R"({"level": 249})", 249, 0, 0, 305252, 305252, 1},
+        {R"({"hp": 2000000000})", 1, 0, Player::kMaxPoints, 1000200, 200, 1},
+        {R"({"level": 2147483647, "hp": 2147483647, "mp": 2147483647, "agility": 2147483647})",
+         kTop, 0, Player::kMaxPoints, 1572363008, 1572363008, 20001},
+        {R"({"hp": -2147483648, "mp": -1, "agility": -2147483648, "defance": -2147483648})", 1, 0,
+         0, 200, 200, 1},
+        {R"({"EXP": 2147483647})", 1, Player::kMaxExperience, 0, 200, 200, 1},
+        {R"({"EXP": -2147483648})", 1, 0, 0, 200, 200, 1},
+        {R"({"stats": 2147483647, "skill": -2147483648})", 1, 0, 0, 200, 200, 1},
+        // Numbers of the wrong kind read as the defaults; the last is skipped with a warning.
+        {R"({"level": 2.5e9, "EXP": 1.0e30, "hp": 99999999999999999999})", 1, 0, 0, 200, 200, 1},
+        {R"({"level": "NaN", "EXP": "Infinity", "hp": "-inf", "mp": "1e999"})", 1, 0, 0, 200, 200,
+         1},
+    };
+    world.CreateGameObject("HUD")->AddComponent<PlayerHud>();
+    const auto hud = [](const char* key) { return GameGUI::Get(key).toString(); };
+    const std::vector<std::string> untouched = {"hp", "mp", "agility", "defance"};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.seeded);
+        std::ofstream(store.prefsFile()) << r.seeded;
+        ASSERT_TRUE(Prefs::open(store.prefsFile()));
+        const Prefs seeded(store.prefsFile(), Prefs::Access::ReadOnly);
+
+        GameObject* o = world.CreateGameObject("Hero");
+        o->SetActive(false);
+        Player* p = o->AddComponent<Player>();
+        o->AddComponent<BasicPlayerController>();
+        o->SetActive(true);
+        ASSERT_EQ(BasicPlayerController::pl.get(), p);
+
+        EXPECT_EQ(p->level, r.level);
+        EXPECT_EQ(p->experience, r.experience);
+        EXPECT_EQ(*p->stat("hp"), r.hp);
+        EXPECT_EQ(p->maxhp, r.maxhp);
+        EXPECT_EQ(p->maxmp, r.maxmp);
+        EXPECT_EQ(p->speed, r.speed);
+        EXPECT_EQ(p->HP, static_cast<float>(r.maxhp));
+        for (const auto& [key, value] : p->stats) {
+            EXPECT_GE(value, 0) << key;
+            EXPECT_LE(value, Player::kMaxPoints) << key;
+        }
+        EXPECT_EQ(hud("hudLevel"), "Level " + std::to_string(r.level));
+        EXPECT_EQ(hud("hudHealth"),
+                  "Health " + std::to_string(r.maxhp) + " / " + std::to_string(r.maxhp));
+        EXPECT_EQ(hud("hudExperience"), "Experience " + std::to_string(r.experience) + " / " +
+                                            std::to_string(Player::kExperiencePerLevel * r.level));
+
+        // The largest gains there are, and a loss: one level each at most, never past the top.
+        for (const int e : {INT_MAX, INT_MAX, INT_MIN, INT_MAX}) p->AddExperience(e);
+        p->UpdateStats();
+        EXPECT_EQ(p->level, std::min(r.level + 3, kTop));
+        EXPECT_GE(p->experience, 0);
+        EXPECT_LE(p->experience, Player::kMaxExperience);
+        EXPECT_GT(p->maxhp, 0);
+        p->Hit(1e30f, nullptr);
+        EXPECT_EQ(hud("hudHealth"), "Health 0 / " + std::to_string(p->maxhp));
+        EXPECT_EQ(hud("hudExperience"), "Experience " + std::to_string(p->experience) + " / " +
+                                            std::to_string(Player::kExperiencePerLevel * p->level));
+
+        const Prefs disk = store.onDisk();
+        EXPECT_EQ(disk.GetInt("EXP", -1), p->experience);
+        if (p->level != r.level) {
+            EXPECT_EQ(disk.GetInt("level", -1), p->level);
+        }
+        for (const char* key : {"stats", "skill"}) {
+            EXPECT_GE(disk.GetInt(key, 0), 0) << key;
+            EXPECT_LE(disk.GetInt(key, 0), Player::kMaxPoints) << key;
+        }
+        for (const std::string& key : untouched) {
+            EXPECT_EQ(disk.HasKey(key), seeded.HasKey(key)) << key;
+            EXPECT_EQ(disk.GetInt(key, -7), seeded.GetInt(key, -7)) << key << " as seeded";
+        }
+        world.Destroy(o);
+        world.Tick(kFrame);
+    }
 }
 
 // --- death ---------------------------------------------------------------------------------------

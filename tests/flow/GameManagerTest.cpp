@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -333,6 +334,52 @@ TEST_F(GameManagerTest, TreePreferencesApplyToEveryTerrain) {
             EXPECT_EQ(t->drawTreesAndFoliage, r.wantTrees);
             EXPECT_FLOAT_EQ(t->heightmapPixelError, r.wantError);
         }
+    }
+}
+
+// The settings a person seeds by hand, at the ends of what the file can hold: each is held to
+// what the scene can use, with a warning for the ones out of range, and UBSan stays silent.
+TEST_F(GameManagerTest, HandSeededSettingsAtTheEndsOfTheirTypesStartAPlayableScene) {
+    const int top = QualitySettings::levelCount() - 1;
+    struct Row {
+        const char* seeded;
+        int quality;
+        bool trees;
+        float error;
+        bool warns;
+    };
+    const Row rows[] = {
+        {R"({"quality": 2147483647, "player": 2147483647})", top, true, 7, true},
+        {R"({"quality": -2147483648, "player": -2147483648})", 0, true, 7, true},
+        {R"({"drawtree": -2147483648, "terrainerror": 3.4028235e38})", 2, false, -FLT_MAX, false},
+        {R"({"drawtree": 2147483647, "terrainerror": -3.4028235e38})", 2, false, FLT_MAX, false},
+        {R"({"terrainerror": 1.0e-45, "drawtree": 1})", 2, true, 200, false},
+        {R"({"quality": "Infinity", "player": "NaN", "terrainerror": "-inf"})", 2, true, 7, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.seeded);
+        World scene;
+        std::ofstream(store.prefsFile()) << r.seeded;
+        ASSERT_TRUE(Prefs::open(store.prefsFile()));
+        QualitySettings::reset();
+        screens({{"btnmate", false}, {"gover", false}, {"blnk", false}});
+        catalogue({character("Hero 0"), character("Hero 1")});
+        startpos();
+        GameObject* t = scene.CreateGameObject("Terrain");
+        t->SetActive(false);
+        Terrain* terrain = t->AddComponent<Terrain>();
+        terrain->resolution = 17;
+        terrain->heightmapPixelError = 7;
+        t->SetActive(true);
+        warnings.clear();
+        manager();
+        EXPECT_EQ(spawned(), 1);
+        EXPECT_EQ(GameManager::GetPlayer()->GetComponent<GItem>()->desc, "Hero 0");
+        EXPECT_EQ(QualitySettings::GetQualityLevel(), r.quality);
+        EXPECT_EQ(terrain->drawTreesAndFoliage, r.trees);
+        EXPECT_FLOAT_EQ(terrain->heightmapPixelError, r.error);
+        EXPECT_EQ(!warnings.empty(), r.warns);
+        scene.Tick(kFrame);
     }
 }
 

@@ -35,7 +35,7 @@ class TempStore {
 
     std::filesystem::path prefsFile() const { return dir_ / "prefs.json"; }
     /// What a later run would read: the store's file as it is on disk now.
-    Prefs onDisk() const { return Prefs(prefsFile()); }
+    Prefs onDisk() const { return Prefs(prefsFile(), Prefs::Access::ReadOnly); }
     bool savedOnce() const { return std::filesystem::exists(prefsFile()); }
     /// Every analytics event written so far, one JSON object per line.
     std::vector<nlohmann::json> analytics() const {

@@ -104,6 +104,15 @@ inline int CeilToInt(float f) {
 inline int RoundToInt(float f) {
     return static_cast<int>(std::nearbyint(f));
 }
+/// f truncated toward zero as an int, held to the int range, NaN as 0: for values that a
+/// hand-edited file or a runaway sum can push anywhere, where a plain cast is undefined.
+inline int ToIntSaturated(float f) {
+    constexpr float kTwoTo31 = 2147483648.0f;  // exact in a float; INT_MAX is not
+    if (std::isnan(f)) return 0;
+    if (f >= kTwoTo31) return std::numeric_limits<int>::max();
+    if (f < -kTwoTo31) return std::numeric_limits<int>::min();
+    return static_cast<int>(f);
+}
 /// Sine of an angle in radians.
 inline float Sin(float rad) {
     return std::sin(rad);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,10 +10,12 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -162,24 +165,76 @@ class FlatObjectReader final : public nlohmann::json_sax<Json> {
     std::string key_;
 };
 
-enum class ReadStatus { Missing, Good, Bad };
+enum class ReadStatus {
+    Missing,  // nothing at the path
+    Good,     // a JSON object
+    Corrupt,  // a regular file that is plausibly ours but does not parse
+    Refused,  // something the store must neither use nor move
+};
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Missing;
     FlatObjectReader::Values values;
     std::vector<std::string> skipped;
-    std::string problem;
+    std::string problem;  // Corrupt: what is wrong; Refused: the whole message, naming the file
 };
 
-ReadResult readStore(const fs::path& file) {
+// Far above any store a person or the game writes; a file this large was never ours.
+constexpr off_t kMaxStoreBytes = 16 * 1024 * 1024;
+
+constexpr const char* kChooseAnother =
+    "move it away, or give --prefs the path of a preference file";
+
+ReadResult refused(const fs::path& file, const std::string& why, const char* fix = kChooseAnother) {
     ReadResult result;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    result.status = ReadStatus::Refused;
+    result.problem = file.string() + ": " + why + "; it is left as it is (" + fix + ")";
+    return result;
+}
+
+// What our own saves leave behind, even cut short: a JSON object, or nothing at all (an empty
+// file, or the zero bytes some file systems show after a crash). Anything else — a picture, a
+// program, a list — is somebody else's file that `--prefs` named by mistake.
+bool plausiblyOurs(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // an editor's byte-order mark
+    const auto first = text.find_first_not_of(std::string_view(" \t\r\n\0", 5));
+    return first == std::string_view::npos || text[first] == '{';
+}
+
+ReadResult readStore(const fs::path& file, int injectedError) {
+    ReadResult result;
+    // Non-blocking, so a pipe at the path cannot stall the game before fstat refuses it.
+    const int fd = injectedError != 0
+                       ? -1
+                       : ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
+        const int err = injectedError != 0 ? injectedError : errno;
         // ENOTDIR: a folder on the way is a file, so there is no such file either.
-        if (errno == ENOENT || errno == ENOTDIR) return result;
-        result.status = ReadStatus::Bad;
-        result.problem = "cannot be read (" + osError(errno) + ")";
-        return result;
+        if (err == ENOENT || err == ENOTDIR) return result;
+        return refused(file, "cannot be opened (" + osError(err) + ")",
+                       "check its permissions, or give --prefs another file");
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return refused(file, "cannot be examined (" + osError(err) + ")",
+                       "check its permissions, or give --prefs another file");
+    }
+    if (S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return refused(file, "is a folder, not a preference file");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refused(file,
+                       "is not a regular file (a device, pipe or socket), so not a "
+                       "preference file");
+    }
+    if (info.st_size > kMaxStoreBytes) {
+        ::close(fd);
+        return refused(file, "is too large (" + std::to_string(info.st_size) +
+                                 " bytes) to be a preference file");
     }
     std::string text;
     char buffer[16 * 1024];
@@ -187,20 +242,27 @@ ReadResult readStore(const fs::path& file) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got > 0) {
             text.append(buffer, static_cast<std::size_t>(got));
+            if (static_cast<off_t>(text.size()) > kMaxStoreBytes) {
+                ::close(fd);
+                return refused(file, "is too large to be a preference file");
+            }
         } else if (got == 0) {
             break;
         } else if (errno != EINTR) {
-            result.status = ReadStatus::Bad;
-            result.problem = "cannot be read (" + osError(errno) + ")";
+            const int err = errno;
             ::close(fd);
-            return result;
+            return refused(file, "cannot be read (" + osError(err) + ")",
+                           "check the disk, or give --prefs another file");
         }
     }
     ::close(fd);
 
     FlatObjectReader reader;
     if (!Json::sax_parse(text, &reader)) {
-        result.status = ReadStatus::Bad;
+        if (!plausiblyOurs(text)) {
+            return refused(file, "is not a preference file: " + reader.problem);
+        }
+        result.status = ReadStatus::Corrupt;
         result.problem = reader.problem;
         return result;
     }
@@ -321,6 +383,40 @@ void keepBackup(const fs::path& file) {
     }
 }
 
+// A name no other save uses, created exclusively and never through a link, so a second writer or
+// a link planted at the name cannot make us write somewhere else.
+int createTemporary(const fs::path& file, fs::path& temp) {
+    static std::random_device entropy;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%08x", static_cast<long>(::getpid()),
+                      static_cast<unsigned>(entropy()));
+        temp = withSuffix(file, suffix);
+        const int fd =
+            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Temporary files of saves that a crash cut short (and the fixed name older builds used). Only
+// the lock holder calls this: no other game is in the middle of a save. Links are removed, never
+// followed.
+void removeLeftoverTemporaries(const fs::path& file) {
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const std::string fixed = file.filename().string() + ".tmp";
+    const std::string unique = fixed + "-";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name != fixed && name.rfind(unique, 0) != 0) continue;
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0) continue;
+        if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) ::unlink(entry.path().c_str());
+    }
+}
+
 struct GlobalStore {
     Prefs prefs{fs::path()};
     bool opened = false;
@@ -333,21 +429,25 @@ GlobalStore& globalStore() {
 
 }  // namespace
 
-Prefs::Prefs(std::filesystem::path file) : path_(std::move(file)) {
+Prefs::Prefs(std::filesystem::path file, Access access) : path_(std::move(file)), access_(access) {
     load();
+}
+
+Prefs::~Prefs() {
+    releaseLock();
 }
 
 Prefs& Prefs::global() {
     GlobalStore& store = globalStore();
-    if (!store.opened) open(defaultPath());
+    if (!store.opened && !open(defaultPath())) log::error(store.prefs.problem());
     return store.prefs;
 }
 
-void Prefs::open(std::filesystem::path file) {
+bool Prefs::open(std::filesystem::path file) {
     GlobalStore& store = globalStore();
     store.opened = true;
     store.prefs.path_ = std::move(file);
-    store.prefs.load();
+    return store.prefs.load();
 }
 
 std::filesystem::path Prefs::defaultPath() {
@@ -368,41 +468,169 @@ std::filesystem::path Prefs::defaultPath() {
     return "prefs.json";
 }
 
-void Prefs::load() {
+bool Prefs::readOnly() const {
+    return access_ == Access::ReadOnly || lock_ == Lock::Busy || lock_ == Lock::Unavailable ||
+           !problem_.empty();
+}
+
+void Prefs::failOpenForTesting(const std::filesystem::path& file, int err) {
+    if (err == 0) {
+        failOpen_.erase(file);
+    } else {
+        failOpen_[file] = err;
+    }
+}
+
+void Prefs::releaseLock() {
+    if (lockFd_ >= 0) ::close(lockFd_);  // closing drops the lock; the file stays for the next game
+    lockFd_ = -1;
+    lockPath_.clear();
+    lock_ = Lock::None;
+}
+
+// The lock file is never removed: removing it while another game has it open but not yet locked
+// would let two games each lock a different file.
+void Prefs::takeLock() {
+    const fs::path wanted = withSuffix(path_, ".lock");
+    if (lock_ == Lock::Held && lockPath_ == wanted) return;
+    releaseLock();
+    lockPath_ = wanted;
+    lockFd_ = ::open(wanted.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (lockFd_ < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) {
+            lock_ = Lock::Pending;  // no folder yet: nothing to protect until the first save
+            return;
+        }
+        lock_ = Lock::Unavailable;
+        log::warning(path_.string() + ": cannot make the lock " + wanted.string() + " (" +
+                     osError(err) + "); this game runs without saving its progress");
+        return;
+    }
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
+        lock_ = Lock::Held;
+        return;
+    }
+    const int err = errno;
+    if (err == EWOULDBLOCK) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+        lock_ = Lock::Busy;
+        log::warning(path_.string() + ": another Emberwing is using these preferences; this game " +
+                     "runs without saving its progress, so it cannot overwrite the other's");
+        return;
+    }
+    // A file system without locks (some network shares): saves stay atomic, but nothing keeps a
+    // second game out.
+    log::warning(path_.string() + ": cannot lock " + wanted.string() + " (" + osError(err) +
+                 "); a second game on these preferences could overwrite this one's saves");
+    lock_ = Lock::Held;
+}
+
+// The folder was missing at load and exists now. A file there means another game wrote it since:
+// ours would overwrite it with what we loaded, which was nothing.
+bool Prefs::lockForSave() {
+    takeLock();
+    if (lock_ == Lock::Pending) {
+        log::error(path_.string() + ": cannot save, the lock " + lockPath_.string() +
+                   " cannot be made in the new folder");
+        return false;
+    }
+    if (lock_ != Lock::Held) return false;  // takeLock said why
+    struct stat info {};
+    if (::lstat(path_.c_str(), &info) != 0) return true;
+    releaseLock();
+    lock_ = Lock::Busy;
+    log::warning(path_.string() + ": another Emberwing made these preferences while this game " +
+                 "ran; this game runs without saving its progress");
+    return false;
+}
+
+bool Prefs::refuse(std::string problem) {
+    releaseLock();
     values_.clear();
     dirty_ = false;
-    if (path_.empty()) return;
+    problem_ = std::move(problem);
+    return false;
+}
 
-    ReadResult main = readStore(path_);
-    if (main.status == ReadStatus::Missing) return;
+bool Prefs::load() {
+    values_.clear();
+    dirty_ = false;
+    problem_.clear();
+    outOfRange_.clear();
+    if (path_.empty()) {
+        releaseLock();
+        return true;
+    }
+    const auto failure = [this](const fs::path& file) {
+        const auto it = failOpen_.find(file);
+        return it == failOpen_.end() ? 0 : it->second;
+    };
+
+    // A path that is refused gets no lock file beside it: not next to a folder, nor in /dev.
+    ReadResult main = readStore(path_, failure(path_));
+    if (main.status == ReadStatus::Refused) return refuse(std::move(main.problem));
+    // Only the lock's holder may move files.
+    if (access_ == Access::ReadWrite) {
+        takeLock();
+    } else {
+        releaseLock();
+    }
+    const bool mayMove = lock_ == Lock::Held;
+    if (mayMove) {
+        // Again under the lock: the game that held it may have saved since the first look.
+        main = readStore(path_, failure(path_));
+        if (main.status == ReadStatus::Refused) return refuse(std::move(main.problem));
+    }
     if (main.status == ReadStatus::Good) {
         warnSkipped(path_, main.skipped);
         values_ = std::move(main.values);
-        return;
+        if (mayMove) removeLeftoverTemporaries(path_);
+        return true;
     }
 
-    // The bad file stays on disk under another name, and the next save writes a fresh one.
-    const fs::path aside = setAside(path_);
-    log::error(path_.string() + ": " + main.problem +
-               (aside.empty() ? std::string() : "; set aside as " + aside.string()));
-    dirty_ = true;
-
+    // Missing or bad: the backup decides, and is judged before anything is moved, so that a
+    // refusal leaves every file where it was.
     const fs::path backupPath = withSuffix(path_, ".bak");
-    ReadResult backup = readStore(backupPath);
+    ReadResult backup = readStore(backupPath, failure(backupPath));
+    if (backup.status == ReadStatus::Refused) {
+        return refuse(std::move(backup.problem) + "; the backup is needed because " +
+                      path_.string() +
+                      (main.status == ReadStatus::Missing ? " is missing" : " is bad"));
+    }
+    if (mayMove) removeLeftoverTemporaries(path_);
+
+    if (main.status == ReadStatus::Corrupt) {
+        // The bad file stays on disk under another name, and the next save writes a fresh one.
+        const fs::path aside = mayMove ? setAside(path_) : fs::path();
+        log::error(path_.string() + ": " + main.problem +
+                   (!aside.empty() ? "; set aside as " + aside.string()
+                    : mayMove      ? std::string()
+                                   : std::string("; left as it is by this read-only game")));
+        dirty_ = true;
+    }
     if (backup.status == ReadStatus::Good) {
-        log::warning(path_.string() + ": using the backup " + backupPath.string());
+        log::warning(path_.string() +
+                     (main.status == ReadStatus::Missing ? ": missing; restored from the backup "
+                                                         : ": using the backup ") +
+                     backupPath.string());
         warnSkipped(backupPath, backup.skipped);
         values_ = std::move(backup.values);
-        return;
+        dirty_ = true;
+        return true;
     }
-    if (backup.status == ReadStatus::Bad) {
-        // Set aside too: the next save would otherwise replace it with the fresh file.
-        const fs::path backupAside = setAside(backupPath);
+    if (backup.status == ReadStatus::Corrupt) {
+        // Set aside too: the next saves would otherwise replace it.
+        const fs::path backupAside = mayMove ? setAside(backupPath) : fs::path();
         log::error(
             backupPath.string() + ": " + backup.problem +
             (backupAside.empty() ? std::string() : "; set aside as " + backupAside.string()));
     }
-    log::warning(path_.string() + ": no usable backup; starting with empty preferences");
+    if (main.status == ReadStatus::Corrupt || backup.status == ReadStatus::Corrupt) {
+        log::warning(path_.string() + ": no usable backup; starting with empty preferences");
+    }
+    return true;
 }
 
 int Prefs::GetInt(const std::string& key, int def) const {
@@ -410,6 +638,18 @@ int Prefs::GetInt(const std::string& key, int def) const {
     if (it == values_.end()) return def;
     const int* value = std::get_if<int>(&it->second);
     return value != nullptr ? *value : def;
+}
+
+int Prefs::GetIntInRange(const std::string& key, int def, int lo, int hi) const {
+    const int value = GetInt(key, def);
+    if (value >= lo && value <= hi) return value;
+    const int held = value < lo ? lo : hi;
+    if (HasKey(key) && outOfRange_.insert(key).second) {
+        log::warning(path_.string() + ": " + jsonQuoted(key) + " is " + std::to_string(value) +
+                     ", outside " + std::to_string(lo) + " to " + std::to_string(hi) +
+                     "; the game reads it as " + std::to_string(held));
+    }
+    return held;
 }
 
 float Prefs::GetFloat(const std::string& key, float def) const {
@@ -471,6 +711,15 @@ bool Prefs::Save() {
         log::error("preferences: cannot save a store that has no file");
         return false;
     }
+    if (!problem_.empty()) {
+        log::error("preferences not saved: " + problem_);
+        return false;
+    }
+    if (access_ == Access::ReadOnly) {
+        log::error(path_.string() + ": not saved; the store was opened read-only");
+        return false;
+    }
+    if (lock_ == Lock::Busy || lock_ == Lock::Unavailable) return false;  // warned at load
     const std::string text = serialize(values_);
 
     const fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
@@ -481,12 +730,14 @@ bool Prefs::Save() {
                    " cannot be made (" + ec.message() + ")");
         return false;
     }
+    if (lock_ == Lock::Pending && !lockForSave()) return false;
 
-    const fs::path temp = withSuffix(path_, ".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fs::path temp;
+    const int fd = createTemporary(path_, temp);
     if (fd < 0) {
+        const int err = errno;
         log::error(path_.string() + ": cannot save, " + temp.string() + " cannot be created (" +
-                   osError(errno) + ")");
+                   osError(err) + ")");
         return false;
     }
     // The data must be on disk before the rename makes it the file, or a crash could leave an

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/math/Mathf.h"
@@ -61,6 +65,23 @@ TEST(Mathf, ScalarHelpers) {
         {"FloorToInt negative", [] { return static_cast<float>(FloorToInt(-0.5f)); }, -1},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(c.actual(), c.expected) << c.name;
+}
+
+TEST(Mathf, ToIntSaturatedTruncatesAndHoldsEveryFloatToTheIntRange) {
+    const std::vector<std::pair<float, int>> cases = {
+        {2.9f, 2},
+        {-2.9f, -2},
+        {2147483520.0f, 2147483520},  // the largest float below 2^31
+        {2147483648.0f, INT_MAX},
+        {-2147483648.0f, INT_MIN},  // -2^31 itself fits
+        {-2147483904.0f, INT_MIN},
+        {FLT_MAX, INT_MAX},
+        {-FLT_MAX, INT_MIN},
+        {INFINITY, INT_MAX},
+        {-INFINITY, INT_MIN},
+        {NAN, 0},
+    };
+    for (const auto& [f, expected] : cases) EXPECT_EQ(Mathf::ToIntSaturated(f), expected) << f;
 }
 
 TEST(Mathf, ApproximatelyScalesWithMagnitude) {

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -36,6 +38,34 @@ std::string readText(const fs::path& file) {
 
 void writeText(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
+}
+
+// What is at `at`, in enough detail to tell whether anything moved or changed it.
+std::string describe(const fs::path& at) {
+    const fs::file_status status = fs::symlink_status(at);
+    switch (status.type()) {
+        case fs::file_type::not_found:
+            return "nothing";
+        case fs::file_type::symlink:
+            return "link to " + fs::read_symlink(at).string();
+        case fs::file_type::fifo:
+            return "pipe";
+        case fs::file_type::directory: {
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(at)) {
+                names.push_back(entry.path().filename().string() + "=" + describe(entry.path()));
+            }
+            std::sort(names.begin(), names.end());
+            std::string out = "folder:";
+            for (const std::string& name : names) out += " " + name;
+            return out;
+        }
+        case fs::file_type::regular:
+            return "file of " + std::to_string(fs::file_size(at)) + ": " +
+                   readText(at).substr(0, 256);
+        default:
+            return "other";
+    }
 }
 
 std::uint32_t bitsOf(float value) {
@@ -262,6 +292,42 @@ TEST_F(PrefsTest, OnlyTheGetterOfTheStoredTypeReadsAKey) {
     EXPECT_EQ(prefs.GetString("missing"), "");
 }
 
+TEST_F(PrefsTest, RangedReadsHoldHandSeededValuesToWhatTheGameCanUse) {
+    writeText(file(),
+              "{\"inside\": 7, \"top\": 250, \"above\": 251, \"below\": -1, \"intmax\": 2147483647,"
+              " \"intmin\": -2147483648, \"float\": 1.0e+30, \"text\": \"Infinity\"}");
+    Prefs prefs(file());
+    struct Case {
+        const char* key;
+        int expected;
+        bool warns;
+    };
+    const std::vector<Case> cases = {
+        {"inside", 7, false}, {"top", 250, false},   {"above", 250, true},
+        {"below", 1, true},   {"intmax", 250, true}, {"intmin", 1, true},
+        {"float", 3, false},  {"text", 3, false},    {"missing", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        warnings_.clear();
+        EXPECT_EQ(prefs.GetIntInRange(c.key, 3, 1, 250), c.expected);
+        ASSERT_EQ(warnings_.size(), c.warns ? 1u : 0u);
+        if (c.warns) {
+            EXPECT_THAT(warnings_[0], HasSubstr(file().string()));
+            EXPECT_THAT(warnings_[0], HasSubstr('"' + std::string(c.key) + '"'));
+            EXPECT_THAT(warnings_[0], HasSubstr(std::to_string(c.expected)));
+        }
+        warnings_.clear();
+        EXPECT_EQ(prefs.GetIntInRange(c.key, 3, 1, 250), c.expected);
+        EXPECT_TRUE(warnings_.empty()) << "reported once per key";
+    }
+    EXPECT_EQ(prefs.GetInt("intmax"), INT_MAX) << "the stored value itself is kept";
+    ASSERT_TRUE(prefs.load());
+    warnings_.clear();
+    prefs.GetIntInRange("above", 3, 1, 250);
+    EXPECT_EQ(warnings_.size(), 1u) << "and again after a load";
+}
+
 TEST_F(PrefsTest, DirtyOnlyAfterARealChange) {
     writeText(file(), "{\"level\": 3, \"name\": \"Ash\", \"speed\": 1.5}");
     struct Case {
@@ -351,9 +417,11 @@ TEST_F(PrefsTest, CorruptFileIsReportedSetAsideAndReplacedByTheBackup) {
         {"cut short", "{\"level\": 10,", "not valid JSON"},
         {"empty", "", "not valid JSON"},
         {"trailing text", "{\"level\": 10} and more", "not valid JSON"},
-        {"not text", std::string("\x00\xff\xfe\x01{", 5), "not valid JSON"},
-        {"array", "[10, 150.0]", "not a JSON object"},
-        {"bare string", "\"level\"", "not a JSON object"},
+        // What a crash leaves on some file systems: the file's length in zero bytes.
+        {"zero bytes", std::string(24, '\0'), "not valid JSON"},
+        {"only spaces", " \n\t ", "not valid JSON"},
+        {"byte-order mark, then cut short", "\xEF\xBB\xBF {\"level\": 1", "not valid JSON"},
+        {"an object holding a list at the top", "{\"level\": 10}\n[1]", "not valid JSON"},
     };
     enum class Backup { None, Good, Corrupt };
     const std::string goodBackup = "{\"level\": 7}";
@@ -419,6 +487,319 @@ TEST_F(PrefsTest, SecondCorruptionDoesNotOverwriteTheFirstOnesCopy) {
     EXPECT_THAT(kept, testing::UnorderedElementsAreArray(bads));
 }
 
+// What a mistaken --prefs may name. None of it is read as preferences, moved or overwritten, and
+// the refusal names the file and what is wrong with it; the caller reports it (the game exits).
+TEST_F(PrefsTest, WhatIsNotAPreferenceFileIsRefusedAndLeftWhereItIs) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* problem;
+    };
+    const auto bytes = [](std::string text) {
+        return [text](const fs::path& at) { writeText(at, text); };
+    };
+    const std::vector<Case> cases = {
+        {"an empty folder", [](const fs::path& at) { fs::create_directory(at); }, "is a folder"},
+        {"a folder of saves",
+         [](const fs::path& at) {
+             fs::create_directory(at);
+             writeText(at / "slot1.json", "{\"level\": 3}");
+         },
+         "is a folder"},
+        {"a device", [](const fs::path& at) { fs::create_symlink("/dev/null", at); },
+         "not a regular file"},
+        {"a pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"a picture", bytes("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR"), "not a preference file"},
+        {"binary bytes", bytes(std::string("\x00\xff\xfe\x01{", 5)), "not a preference file"},
+        {"a JSON list", bytes("[10, 150.0]"), "not a preference file"},
+        {"a JSON string", bytes("\"level\""), "not a preference file"},
+        {"a text document", bytes("Notes for the troll fight\n"), "not a preference file"},
+        {"a huge file",
+         [](const fs::path& at) {
+             writeText(at, "{");
+             fs::resize_file(at, 64u << 20);  // sparse: costs no disk
+         },
+         "too large"},
+    };
+    for (const Case& c : cases) {
+        for (const bool withBackup : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (withBackup ? ", with a good backup" : ""));
+            fresh();
+            c.make(file());
+            if (withBackup) writeText(sibling(".bak"), "{\"level\": 7}");
+            const std::string before = describe(dir_);
+
+            Prefs prefs(file());
+
+            EXPECT_THAT(prefs.problem(), HasSubstr(file().string()));
+            EXPECT_THAT(prefs.problem(), HasSubstr(c.problem));
+            EXPECT_TRUE(errors_.empty()) << errors_[0];
+            EXPECT_TRUE(warnings_.empty()) << warnings_[0];
+            EXPECT_FALSE(prefs.HasKey("level")) << "the backup of a file that is not ours";
+            EXPECT_TRUE(prefs.readOnly());
+            prefs.SetInt("level", 3);
+            EXPECT_FALSE(prefs.Save());
+            ASSERT_EQ(errors_.size(), 1u);
+            EXPECT_THAT(errors_[0], HasSubstr(file().string()));
+            EXPECT_EQ(describe(dir_), before) << "nothing moved, made or written";
+        }
+    }
+}
+
+TEST_F(PrefsTest, ABackupThatIsNotOursIsRefusedWhenTheStoreNeedsIt) {
+    struct Backup {
+        const char* what;
+        std::function<void(Prefs&)> make;
+        const char* problem;
+    };
+    const std::vector<Backup> backups = {
+        {"a folder", [this](Prefs&) { fs::create_directory(sibling(".bak")); }, "is a folder"},
+        {"binary bytes",
+         [this](Prefs&) {
+             writeText(sibling(".bak"), std::string("\x7f"
+                                                    "ELF\x02\x01",
+                                                    6));
+         },
+         "not a preference file"},
+        {"unreadable",
+         [this](Prefs& p) {
+             writeText(sibling(".bak"), "{\"level\": 7}");
+             p.failOpenForTesting(sibling(".bak"), EACCES);
+         },
+         std::strerror(EACCES)},
+    };
+    for (const bool mainMissing : {true, false}) {
+        for (const Backup& b : backups) {
+            SCOPED_TRACE(std::string(mainMissing ? "missing" : "cut short") + ", backup " + b.what);
+            fresh();
+            Prefs prefs(file());
+            if (!mainMissing) writeText(file(), "{\"level\": 9,");
+            b.make(prefs);
+            const std::string before = describe(dir_);
+
+            EXPECT_FALSE(prefs.load());
+            EXPECT_THAT(prefs.problem(), HasSubstr(sibling(".bak").string()));
+            EXPECT_THAT(prefs.problem(), HasSubstr(b.problem));
+            EXPECT_THAT(prefs.problem(), HasSubstr(mainMissing ? "is missing" : "is bad"));
+            EXPECT_TRUE(errors_.empty()) << errors_[0];
+            EXPECT_TRUE(prefs.readOnly());
+            EXPECT_FALSE(prefs.Save());
+            EXPECT_EQ(describe(dir_), before) << "the bad file is not set aside either";
+        }
+    }
+
+    // A good file does not need its backup, whatever the backup is.
+    fresh();
+    writeText(file(), "{\"level\": 9}");
+    fs::create_directory(sibling(".bak"));
+    const Prefs prefs(file());
+    EXPECT_EQ(prefs.problem(), "");
+    EXPECT_EQ(prefs.GetInt("level"), 9);
+}
+
+// Tests run as root, for whom permissions deny nothing: the denial is injected where it cannot be
+// made for real, and made for real when it can.
+TEST_F(PrefsTest, AStoreThatCannotBeReadIsAnErrorAndNothingMoves) {
+    struct Case {
+        const char* what;
+        std::function<bool(Prefs&)> block;  // false: cannot be made here
+        std::function<void(Prefs&)> unblock;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {"permission denied",
+         [this](Prefs& p) {
+             p.failOpenForTesting(file(), EACCES);
+             return true;
+         },
+         [this](Prefs& p) { p.failOpenForTesting(file(), 0); }, std::strerror(EACCES)},
+        {"a disk error",
+         [this](Prefs& p) {
+             p.failOpenForTesting(file(), EIO);
+             return true;
+         },
+         [this](Prefs& p) { p.failOpenForTesting(file(), 0); }, std::strerror(EIO)},
+        {"a link that points at itself",
+         [this](Prefs&) {
+             fs::rename(file(), dir_ / "real.json");
+             fs::create_symlink("prefs.json", file());
+             return true;
+         },
+         [this](Prefs&) {
+             fs::remove(file());
+             fs::rename(dir_ / "real.json", file());
+         },
+         std::strerror(ELOOP)},
+        {"permission denied by the file's mode",
+         [this](Prefs&) {
+             fs::permissions(file(), fs::perms::none);
+             return ::geteuid() != 0;
+         },
+         [this](Prefs&) {
+             fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+         },
+         std::strerror(EACCES)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        writeText(file(), "{\"level\": 9}");
+        writeText(sibling(".bak"), "{\"level\": 8}");
+        Prefs prefs(file());
+        ASSERT_EQ(prefs.GetInt("level"), 9);
+        if (!c.block(prefs)) {
+            c.unblock(prefs);
+            continue;  // root reads any file
+        }
+        const std::string before = describe(dir_);
+
+        EXPECT_FALSE(prefs.load());
+        EXPECT_THAT(prefs.problem(), HasSubstr(file().string()));
+        EXPECT_THAT(prefs.problem(), HasSubstr(c.problem));
+        EXPECT_FALSE(prefs.HasKey("level")) << "not the backup's 8 either: the file is not bad";
+        EXPECT_TRUE(errors_.empty()) << errors_[0];
+        EXPECT_FALSE(prefs.Save());
+        EXPECT_EQ(describe(dir_), before);
+        EXPECT_TRUE(filesStarting("prefs.json.corrupt-").empty());
+
+        // Once the player fixes it, the progress is all there.
+        c.unblock(prefs);
+        EXPECT_TRUE(prefs.load());
+        EXPECT_EQ(prefs.GetInt("level"), 9);
+        EXPECT_FALSE(prefs.readOnly());
+    }
+}
+
+TEST_F(PrefsTest, AMissingFileIsRestoredFromItsBackup) {
+    const std::string backup = "{\"EXP\": 30, \"level\": 7}";
+    writeText(sibling(".bak"), backup);
+    Prefs prefs(file());
+    EXPECT_EQ(prefs.GetInt("level"), 7);
+    EXPECT_EQ(prefs.GetInt("EXP"), 30);
+    EXPECT_TRUE(prefs.dirty());
+    EXPECT_TRUE(errors_.empty()) << errors_[0];
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_THAT(warnings_[0], HasSubstr(file().string()));
+    EXPECT_THAT(warnings_[0], HasSubstr("restored"));
+    EXPECT_THAT(warnings_[0], HasSubstr(sibling(".bak").string()));
+
+    // The first save writes the file; the backup stays as it was until the next one.
+    prefs.SetInt("EXP", 31);
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(readText(sibling(".bak")), backup);
+    EXPECT_EQ(Prefs(file(), Prefs::Access::ReadOnly).GetInt("EXP"), 31);
+    prefs.SetInt("EXP", 32);
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(Prefs(sibling(".bak"), Prefs::Access::ReadOnly).GetInt("EXP"), 31);
+
+    // A bad backup with no file is set aside, so no later save replaces it.
+    fresh();
+    writeText(sibling(".bak"), "{\"level\": 7,");
+    const Prefs empty(file());
+    EXPECT_FALSE(empty.HasKey("level"));
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_THAT(errors_[0], HasSubstr(sibling(".bak").string()));
+    ASSERT_EQ(filesStarting("prefs.json.bak.corrupt-").size(), 1u);
+    EXPECT_FALSE(fs::exists(sibling(".bak")));
+}
+
+// --- one game at a time -------------------------------------------------------------------------
+
+TEST_F(PrefsTest, ASecondGameOnTheSameStoreRunsReadOnlyAndNeverOverwritesTheFirst) {
+    Prefs first(file());
+    first.SetInt("level", 5);
+    ASSERT_TRUE(first.Save());
+    const std::string saved = readText(file());
+    ASSERT_TRUE(warnings_.empty());
+
+    Prefs second(file());
+    EXPECT_EQ(second.GetInt("level"), 5) << "it still plays with the player's progress";
+    EXPECT_TRUE(second.readOnly());
+    EXPECT_FALSE(first.readOnly());
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_THAT(warnings_[0], HasSubstr(file().string()));
+    EXPECT_THAT(warnings_[0], HasSubstr("another Emberwing"));
+    for (int i = 0; i < 3; ++i) {
+        second.SetInt("level", 1);
+        EXPECT_FALSE(second.Save());
+    }
+    EXPECT_EQ(warnings_.size(), 1u) << "one message, not one per save";
+    EXPECT_TRUE(errors_.empty()) << errors_[0];
+    EXPECT_EQ(readText(file()), saved);
+
+    // A look that asked to be read-only takes no lock and says nothing.
+    const Prefs look(file(), Prefs::Access::ReadOnly);
+    EXPECT_TRUE(look.readOnly());
+    EXPECT_EQ(warnings_.size(), 1u);
+
+    // The first game saves on as before; the second sees its file as bad and leaves it.
+    first.SetInt("level", 6);
+    ASSERT_TRUE(first.Save());
+    writeText(file(), "{\"level\": 6,");
+    Prefs third(file());
+    EXPECT_EQ(third.GetInt("level"), 5) << "from the backup";
+    EXPECT_TRUE(filesStarting("prefs.json.corrupt-").empty());
+    EXPECT_EQ(readText(file()), "{\"level\": 6,");
+}
+
+TEST_F(PrefsTest, TheLockGoesWithTheGameThatHeldIt) {
+    {
+        Prefs first(file());
+        Prefs::open(file());
+        EXPECT_TRUE(Prefs::global().readOnly());
+    }
+    EXPECT_TRUE(Prefs::open(file()));
+    EXPECT_FALSE(Prefs::global().readOnly()) << "the first game quit";
+    Prefs::open(dir_ / "other.json");  // the global store lets go of a file it is rebound from
+    Prefs next(file());
+    EXPECT_FALSE(next.readOnly());
+    next.SetInt("level", 2);
+    EXPECT_TRUE(next.Save());
+}
+
+TEST_F(PrefsTest, TwoGamesStartedBeforeTheFolderExistedSaveOnlyOnce) {
+    const fs::path store = dir_ / "new" / "prefs.json";
+    Prefs first(store);
+    Prefs second(store);
+    EXPECT_FALSE(fs::exists(dir_ / "new"));
+    first.SetInt("level", 2);
+    second.SetInt("level", 1);
+    ASSERT_TRUE(first.Save());
+    EXPECT_FALSE(second.Save()) << "the file it would replace was made after it loaded";
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_THAT(warnings_[0], HasSubstr("another Emberwing"));
+    EXPECT_EQ(Prefs(store, Prefs::Access::ReadOnly).GetInt("level"), 2);
+    first.SetInt("level", 3);
+    EXPECT_TRUE(first.Save());
+}
+
+TEST_F(PrefsTest, LinksPlantedAtTheStoresOtherNamesAreNeverFollowed) {
+    struct Case {
+        const char* suffix;
+        bool saves;  // false: the game runs read-only, with one warning
+    };
+    const std::vector<Case> cases = {{".tmp", true}, {".bak", true}, {".lock", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        fresh();
+        const fs::path victim = dir_ / "victim.txt";
+        writeText(victim, "precious");
+        writeText(file(), "{\"level\": 4}");
+        fs::create_symlink(victim, sibling(c.suffix));
+
+        Prefs prefs(file());
+        EXPECT_EQ(prefs.GetInt("level"), 4);
+        prefs.SetInt("level", 5);
+        EXPECT_EQ(prefs.Save(), c.saves);
+        EXPECT_EQ(prefs.Save(), c.saves);
+        EXPECT_EQ(readText(victim), "precious");
+        EXPECT_EQ(Prefs(file(), Prefs::Access::ReadOnly).GetInt("level"), c.saves ? 5 : 4);
+        EXPECT_TRUE(errors_.empty()) << errors_[0];
+        EXPECT_EQ(warnings_.size(), c.saves ? 0u : 1u);
+    }
+}
+
 // --- saves that do not finish ------------------------------------------------------------------
 
 TEST_F(PrefsTest, CrashBeforeTheRenameLeavesTheOldFileWhole) {
@@ -426,28 +807,34 @@ TEST_F(PrefsTest, CrashBeforeTheRenameLeavesTheOldFileWhole) {
          {Prefs::SaveStep::AfterTempFile, Prefs::SaveStep::AfterBackup}) {
         SCOPED_TRACE(static_cast<int>(step));
         fresh();
-        Prefs prefs(file());
-        prefs.SetInt("level", 1);
-        ASSERT_TRUE(prefs.Save());
-        const std::string before = readText(file());
+        std::string before;
+        {
+            Prefs prefs(file());
+            prefs.SetInt("level", 1);
+            ASSERT_TRUE(prefs.Save());
+            before = readText(file());
 
-        prefs.SetInt("level", 2);
-        prefs.interruptSaveForTesting(step);
-        EXPECT_FALSE(prefs.Save());
-        ASSERT_TRUE(fs::exists(sibling(".tmp")));  // the crash left its temporary file behind
+            prefs.SetInt("level", 2);
+            prefs.interruptSaveForTesting(step);
+            EXPECT_FALSE(prefs.Save());
+            EXPECT_FALSE(prefs.Save());  // and once more: each save takes a name of its own
+            // The crash left its temporary files behind.
+            ASSERT_EQ(filesStarting("prefs.json.tmp-").size(), 2u);
 
-        EXPECT_EQ(readText(file()), before);
-        const Prefs afterCrash(file());
-        EXPECT_EQ(afterCrash.GetInt("level"), 1);
-        EXPECT_TRUE(errors_.empty());
+            EXPECT_EQ(readText(file()), before);
+            const Prefs afterCrash(file(), Prefs::Access::ReadOnly);
+            EXPECT_EQ(afterCrash.GetInt("level"), 1);
+            EXPECT_TRUE(errors_.empty());
+        }  // the game that crashed is gone, and with it its lock
 
-        // The game starts again and saves normally over the leftovers.
+        // The game starts again, clears the leftovers and saves normally.
         Prefs restarted(file());
+        EXPECT_TRUE(filesStarting("prefs.json.tmp").empty());
         restarted.SetInt("level", 3);
         ASSERT_TRUE(restarted.Save());
-        EXPECT_EQ(Prefs(file()).GetInt("level"), 3);
-        EXPECT_EQ(Prefs(sibling(".bak")).GetInt("level"), 1);
-        EXPECT_FALSE(fs::exists(sibling(".tmp")));
+        EXPECT_EQ(Prefs(file(), Prefs::Access::ReadOnly).GetInt("level"), 3);
+        EXPECT_EQ(Prefs(sibling(".bak"), Prefs::Access::ReadOnly).GetInt("level"), 1);
+        EXPECT_TRUE(filesStarting("prefs.json.tmp").empty());
     }
 }
 
@@ -458,7 +845,9 @@ TEST_F(PrefsTest, HalfWrittenTemporaryFileIsIgnored) {
     EXPECT_EQ(prefs.GetInt("level"), 4);
     EXPECT_TRUE(errors_.empty());
     ASSERT_TRUE(prefs.Save());
-    EXPECT_EQ(entries(), (std::vector<std::string>{"prefs.json", "prefs.json.bak"}));
+    // An older build's fixed temporary name is a leftover like any other.
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"prefs.json", "prefs.json.bak", "prefs.json.lock"}));
 }
 
 TEST_F(PrefsTest, SaveThatCannotWriteFailsLoudlyAndLeavesNothingBehind) {
