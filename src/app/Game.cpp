@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -80,23 +81,39 @@ struct Run {
 
     explicit Run(const Options& o) : options(o), contentDir(findContent(o)), content(contentDir) {}
 
-    /// Scene by name, build index or file. Returns the build index, or -1 for a file.
+    fs::path sceneFile;  // the scene file to start in, when --scene names a file
+
+    /// Scene by name, build index or file. Returns the build index, or -1 for a file
+    /// (then in `sceneFile`). Throws ContentError naming --scene.
     int resolveScene(const std::string& scene) {
         const auto& settings = ProjectSettings::current();
         if (scene.empty()) return 0;
+        const std::string option = "--scene " + scene;
         if (std::all_of(scene.begin(), scene.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-            int index = std::stoi(scene);
-            if (index >= static_cast<int>(settings.scenes.size())) {
-                throw ContentError("project.json", "/scenes",
-                                   "no scene with build index " + scene + " (the build list has " +
+            int index = -1;
+            const auto [end, ec] =
+                std::from_chars(scene.data(), scene.data() + scene.size(), index);
+            if (ec != std::errc() || end != scene.data() + scene.size() ||
+                index >= static_cast<int>(settings.scenes.size())) {
+                throw ContentError(option, "",
+                                   "no scene with that build index (the build list has " +
                                        std::to_string(settings.scenes.size()) + ")");
             }
             return index;
         }
         int byName = settings.sceneIndex(scene);
         if (byName >= 0) return byName;
-        if (fs::exists(scene)) return -1;
-        throw ContentError(scene, "", "no scene of that name in the build list and no such file");
+        // A file, as given or inside the content folder.
+        std::error_code ec;
+        for (const fs::path& p : {fs::path(scene), contentDir / scene}) {
+            if (fs::is_regular_file(p, ec)) {
+                sceneFile = p;
+                return -1;
+            }
+            if (fs::is_directory(p, ec))
+                throw ContentError(option, "", "is a folder, not a scene file");
+        }
+        throw ContentError(option, "", "no scene of that name in the build list and no such file");
     }
 
     nlohmann::json report(const FrameStats& stats) const {
@@ -189,9 +206,25 @@ struct Run {
         loadGameContent(content, world);
         content.validateScenes(world);
         world.clock().fixedDeltaTime = ProjectSettings::current().fixedTimestep;
+        if (options.quality && *options.quality >= QualitySettings::levelCount()) {
+            throw ContentError("--quality " + std::to_string(*options.quality), "",
+                               "the project has quality levels 0 to " +
+                                   std::to_string(QualitySettings::levelCount() - 1));
+        }
+        const int index = resolveScene(options.scene);
 
         std::optional<Script> script;
-        if (!options.script.empty()) script = Script::load(options.script);
+        if (!options.script.empty()) {
+            script = Script::load(options.script);
+            // Found now, not when the frame comes and the picture is lost.
+            for (const ScriptAction& a : script->actions) {
+                if (a.kind != ScriptAction::Kind::Screenshot) continue;
+                if (std::string p = outputFileProblem(a.name); !p.empty()) {
+                    throw ScriptError(script->file + ":" + std::to_string(a.line) +
+                                      ": screenshot " + a.name + ": " + p);
+                }
+            }
+        }
 
         seed = options.seed.value_or(1);
         Random::InitState(seed);
@@ -229,12 +262,11 @@ struct Run {
             window.addInputSource(&*player);
         }
 
-        world.setSceneBuilder([this](World& w, int index) { content.buildScene(w, index); });
-        int index = resolveScene(options.scene);
+        world.setSceneBuilder([this](World& w, int build) { content.buildScene(w, build); });
         if (index >= 0) {
             world.LoadSceneNow(index);
         } else {
-            content.buildSceneFile(world, options.scene);
+            content.buildSceneFile(world, sceneFile);
             world.sceneLoaded(-1);
         }
 
@@ -308,6 +340,12 @@ struct Run {
 }  // namespace
 
 int runGame(const Options& options) {
+    // Before anything runs: a report or picture that cannot be saved is found now, not
+    // after a long run.
+    if (std::string problem = checkOptionFiles(options); !problem.empty()) {
+        std::fprintf(stderr, "emberwing: %s\n", problem.c_str());
+        return 2;
+    }
     try {
         Run run(options);
         return run.play();

@@ -4,8 +4,10 @@
 
 namespace ew {
 
-/// Runs the game as the options say; returns the process exit status
-/// (0 normal, 2 bad content, 1 internal error).
+/// Runs the game as the options say; returns the process exit status: 0 normal;
+/// 2 bad options or content, found before the first frame (the files the options
+/// name, the scene, the script and its screenshot paths), with one message on
+/// stderr; 1 internal error.
 int runGame(const Options& options);
 
 }  // namespace ew

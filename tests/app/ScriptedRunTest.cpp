@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -103,6 +105,46 @@ TEST_F(ScriptedRun, ABadScriptLineStopsTheRunWithStatusTwo) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("script.txt:2: unknown action \"kick\""), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(o.report)) << "nothing ran";
+}
+
+TEST_F(ScriptedRun, AFaultInTheFilesStopsTheRunBeforeItStarts) {
+    struct Case {
+        std::function<void(Options&)> set;
+        std::string message;
+    };
+    const std::string folder = dir.string();
+    const std::string missing = (dir / "no" / "shot.png").string();
+    const std::vector<Case> cases = {
+        {[&](Options& o) { o.report = (dir / "no" / "report.json").string(); },
+         "emberwing: --report " + (dir / "no" / "report.json").string() + ": the folder "},
+        {[&](Options& o) { o.script = folder; },
+         "emberwing: --script " + folder + ": is a folder, not a file"},
+        {[&](Options& o) { o.script = write("script.txt", "at 0.1 screenshot " + missing + "\n"); },
+         "emberwing: " + (dir / "script.txt").string() + ":1: screenshot " + missing +
+             ": the folder "},
+        {[&](Options& o) { o.scene = "99999999999999999999"; },
+         "emberwing: --scene 99999999999999999999: no scene with that build index"},
+        {[&](Options& o) { o.scene = folder; },
+         "emberwing: --scene " + folder + ": is a folder, not a scene file"},
+        {[](Options& o) { o.quality = 5; }, ""},  // the same run with good options goes through
+    };
+    for (const Case& c : cases) {
+        Options o = options("at 0.05 quit\n");
+        c.set(o);
+        std::error_code ec;
+        fs::remove(o.prefs, ec);
+        testing::internal::CaptureStderr();
+        const int status = runGame(o);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.message.empty()) {
+            EXPECT_EQ(status, 0) << err;
+            continue;
+        }
+        EXPECT_EQ(status, 2) << err;
+        EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one message: " << err;
+        EXPECT_FALSE(fs::exists(o.prefs)) << "nothing ran, nothing was saved: " << err;
+    }
 }
 
 }  // namespace
