@@ -194,8 +194,7 @@ struct Run {
 
     int play() {
         log::resetCounts();  // the report counts this run's lines
-        // Headless runs (tests, CI) never open a sound card: the mix goes to memory.
-        AudioSystem::configure({options.headless ? AudioOutput::Loopback : AudioOutput::Device});
+        AudioSystem::configure({soundOutput(options)});
         if (options.mute) AudioListener::setVolume(0);
         DebugHitKey::enabled = options.debug;
         if (!options.lang.empty()) {
@@ -338,6 +337,11 @@ struct Run {
 };
 
 }  // namespace
+
+AudioOutput soundOutput(const Options& options) {
+    // Headless runs (tests, CI) and muted ones never open a sound card: the mix goes to memory.
+    return options.headless || options.mute ? AudioOutput::Loopback : AudioOutput::Device;
+}
 
 int runGame(const Options& options) {
     // Before anything runs: a report or picture that cannot be saved is found now, not

@@ -147,5 +147,22 @@ TEST_F(ScriptedRun, AFaultInTheFilesStopsTheRunBeforeItStarts) {
     }
 }
 
+TEST(Game, OnlyAWindowWithSoundOpensTheSoundDevice) {
+    struct Case {
+        bool headless, mute;
+        AudioOutput output;
+    };
+    const Case cases[] = {{false, false, AudioOutput::Device},
+                          {false, true, AudioOutput::Loopback},
+                          {true, false, AudioOutput::Loopback},
+                          {true, true, AudioOutput::Loopback}};
+    for (const Case& c : cases) {
+        Options o;
+        o.headless = c.headless;
+        o.mute = c.mute;
+        EXPECT_EQ(soundOutput(o), c.output) << "headless " << c.headless << ", mute " << c.mute;
+    }
+}
+
 }  // namespace
 }  // namespace ew
