@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/ContentLoader.h"
+#include "app/FramePacer.h"
 #include "app/FrameStats.h"
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
@@ -280,6 +281,10 @@ struct Run {
         using clock = std::chrono::steady_clock;
         auto previous = clock::now();
         bool shotTaken = false;
+        // A window never runs faster than the frame cap, in every scene; off-screen and
+        // headless runs go as fast as they can.
+        const bool paced = window.isOpen() && !window.offscreen();
+        FramePacer pacer;
         while (!world.quitRequested()) {
             if (options.frames && world.clock().frameCount >= *options.frames) break;
             if (options.seconds && world.clock().time >= *options.seconds - 1e-9) break;
@@ -307,11 +312,10 @@ struct Run {
                 renderer->present();
                 drawSeconds += std::chrono::duration<double>(clock::now() - frameStart).count();
             }
-            if (!fixedStep && Time::targetFrameRate() > 0) {
-                const auto due =
-                    frameStart + std::chrono::duration_cast<clock::duration>(
-                                     std::chrono::duration<double>(1.0 / Time::targetFrameRate()));
-                std::this_thread::sleep_until(due);
+            if (paced) {
+                const double rate =
+                    FramePacer::rate(Time::targetFrameRate(), window.refreshRate(), window.vsync());
+                std::this_thread::sleep_until(pacer.next(frameStart, clock::now(), rate));
             }
         }
         if (!options.screenshot.empty() && !shotTaken) {
