@@ -136,7 +136,7 @@ struct Run {
             {"screens", activeScreens()},
             {"monsters", monstersReport()},
             {"frameMs", stats.toJson()},
-            {"render", renderReport()},
+            {"render", renderReport(stats)},
             {"memory", {{"peakRssMb", peakRssMb()}}},
         };
         addPlayer(out);
@@ -177,9 +177,7 @@ struct Run {
         return out;
     }
 
-    double drawSeconds = 0;  // wall time of the frames that were drawn
-
-    nlohmann::json renderReport() const {
+    nlohmann::json renderReport(const FrameStats& stats) const {
         const Renderer* r = world.findService<Renderer>();
         nlohmann::json out = {{"drawCalls", 0}, {"triangles", 0}, {"framesDrawn", 0}};
         if (!r || r->framesDrawn() == 0) return out;
@@ -189,7 +187,7 @@ struct Run {
         out["quality"] = QualitySettings::GetQualityLevel();
         out["width"] = Screen::width();
         out["height"] = Screen::height();
-        out["fps"] = drawSeconds > 0 ? static_cast<double>(r->framesDrawn()) / drawSeconds : 0.0;
+        out["fps"] = stats.deliveredFps();
         return out;
     }
 
@@ -279,7 +277,11 @@ struct Run {
             expected = static_cast<std::size_t>(*options.seconds / dt) + 1;
         FrameStats stats(expected);
         using clock = std::chrono::steady_clock;
-        auto previous = clock::now();
+        const auto runStart = clock::now();
+        auto since = [runStart](clock::time_point t) {
+            return std::chrono::duration<double>(t - runStart).count();
+        };
+        auto previous = runStart;
         bool shotTaken = false;
         // A window never runs faster than the frame cap, in every scene; off-screen and
         // headless runs go as fast as they can.
@@ -298,7 +300,7 @@ struct Run {
             }
             previous = frameStart;
             world.Tick(frameDt);
-            stats.record(world);
+            double presentSeconds = 0;
             if (renderer) {
                 const int frame = world.clock().frameCount;
                 const bool last =
@@ -309,9 +311,15 @@ struct Run {
                     renderer->requestScreenshot(options.screenshot);
                     shotTaken = true;
                 }
+                const auto drawn = renderer->framesDrawn();
+                const auto presentStart = clock::now();
                 renderer->present();
-                drawSeconds += std::chrono::duration<double>(clock::now() - frameStart).count();
+                const auto presentEnd = clock::now();
+                presentSeconds = std::chrono::duration<double>(presentEnd - presentStart).count();
+                if (renderer->framesDrawn() > drawn)
+                    stats.shown(since(frameStart), since(presentEnd));
             }
+            stats.record(world, presentSeconds);
             if (paced) {
                 const double rate =
                     FramePacer::rate(Time::targetFrameRate(), window.refreshRate(), window.vsync());
