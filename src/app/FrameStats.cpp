@@ -26,17 +26,35 @@ const char* phaseName(std::size_t p) {
 
 FrameStats::FrameStats(std::size_t frames) {
     for (auto& s : samples_) s.reserve(frames);
+    present_.reserve(frames);
     total_.reserve(frames);
 }
 
-void FrameStats::record(const World& world) {
-    double total = 0;
+void FrameStats::record(const World& world, double presentSeconds) {
+    double total = presentSeconds;
     const auto& seconds = world.phaseSeconds();
     for (std::size_t p = 0; p < kPhases; ++p) {
         samples_[p].push_back(static_cast<float>(seconds[p] * 1000.0));
         total += seconds[p];
     }
+    present_.push_back(static_cast<float>(presentSeconds * 1000.0));
     total_.push_back(static_cast<float>(total * 1000.0));
+}
+
+void FrameStats::shown(double started, double shownAt) {
+    if (framesShown_++ == 0) {
+        firstStarted_ = started;
+        firstShown_ = shownAt;
+    }
+    lastShown_ = shownAt;
+}
+
+double FrameStats::deliveredFps() const {
+    if (framesShown_ == 0) return 0;
+    if (framesShown_ == 1)
+        return lastShown_ > firstStarted_ ? 1.0 / (lastShown_ - firstStarted_) : 0.0;
+    const double span = lastShown_ - firstShown_;
+    return span > 0 ? static_cast<double>(framesShown_ - 1) / span : 0.0;
 }
 
 nlohmann::json summarize(std::vector<float> ms) {
@@ -53,6 +71,7 @@ nlohmann::json summarize(std::vector<float> ms) {
 nlohmann::json FrameStats::toJson() const {
     nlohmann::json out = nlohmann::json::object();
     for (std::size_t p = 0; p < kPhases; ++p) out[phaseName(p)] = summarize(samples_[p]);
+    out["present"] = summarize(present_);
     out["total"] = summarize(total_);
     return out;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "app/ContentLoader.h"
+#include "app/FramePacer.h"
 #include "app/FrameStats.h"
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
@@ -80,23 +82,39 @@ struct Run {
 
     explicit Run(const Options& o) : options(o), contentDir(findContent(o)), content(contentDir) {}
 
-    /// Scene by name, build index or file. Returns the build index, or -1 for a file.
+    fs::path sceneFile;  // the scene file to start in, when --scene names a file
+
+    /// Scene by name, build index or file. Returns the build index, or -1 for a file
+    /// (then in `sceneFile`). Throws ContentError naming --scene.
     int resolveScene(const std::string& scene) {
         const auto& settings = ProjectSettings::current();
         if (scene.empty()) return 0;
+        const std::string option = "--scene " + scene;
         if (std::all_of(scene.begin(), scene.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-            int index = std::stoi(scene);
-            if (index >= static_cast<int>(settings.scenes.size())) {
-                throw ContentError("project.json", "/scenes",
-                                   "no scene with build index " + scene + " (the build list has " +
+            int index = -1;
+            const auto [end, ec] =
+                std::from_chars(scene.data(), scene.data() + scene.size(), index);
+            if (ec != std::errc() || end != scene.data() + scene.size() ||
+                index >= static_cast<int>(settings.scenes.size())) {
+                throw ContentError(option, "",
+                                   "no scene with that build index (the build list has " +
                                        std::to_string(settings.scenes.size()) + ")");
             }
             return index;
         }
         int byName = settings.sceneIndex(scene);
         if (byName >= 0) return byName;
-        if (fs::exists(scene)) return -1;
-        throw ContentError(scene, "", "no scene of that name in the build list and no such file");
+        // A file, as given or inside the content folder.
+        std::error_code ec;
+        for (const fs::path& p : {fs::path(scene), contentDir / scene}) {
+            if (fs::is_regular_file(p, ec)) {
+                sceneFile = p;
+                return -1;
+            }
+            if (fs::is_directory(p, ec))
+                throw ContentError(option, "", "is a folder, not a scene file");
+        }
+        throw ContentError(option, "", "no scene of that name in the build list and no such file");
     }
 
     nlohmann::json report(const FrameStats& stats) const {
@@ -118,7 +136,7 @@ struct Run {
             {"screens", activeScreens()},
             {"monsters", monstersReport()},
             {"frameMs", stats.toJson()},
-            {"render", renderReport()},
+            {"render", renderReport(stats)},
             {"memory", {{"peakRssMb", peakRssMb()}}},
         };
         addPlayer(out);
@@ -159,9 +177,7 @@ struct Run {
         return out;
     }
 
-    double drawSeconds = 0;  // wall time of the frames that were drawn
-
-    nlohmann::json renderReport() const {
+    nlohmann::json renderReport(const FrameStats& stats) const {
         const Renderer* r = world.findService<Renderer>();
         nlohmann::json out = {{"drawCalls", 0}, {"triangles", 0}, {"framesDrawn", 0}};
         if (!r || r->framesDrawn() == 0) return out;
@@ -171,14 +187,13 @@ struct Run {
         out["quality"] = QualitySettings::GetQualityLevel();
         out["width"] = Screen::width();
         out["height"] = Screen::height();
-        out["fps"] = drawSeconds > 0 ? static_cast<double>(r->framesDrawn()) / drawSeconds : 0.0;
+        out["fps"] = stats.deliveredFps();
         return out;
     }
 
     int play() {
         log::resetCounts();  // the report counts this run's lines
-        // Headless runs (tests, CI) never open a sound card: the mix goes to memory.
-        AudioSystem::configure({options.headless ? AudioOutput::Loopback : AudioOutput::Device});
+        AudioSystem::configure({soundOutput(options)});
         if (options.mute) AudioListener::setVolume(0);
         DebugHitKey::enabled = options.debug;
         if (!options.lang.empty()) {
@@ -189,9 +204,25 @@ struct Run {
         loadGameContent(content, world);
         content.validateScenes(world);
         world.clock().fixedDeltaTime = ProjectSettings::current().fixedTimestep;
+        if (options.quality && *options.quality >= QualitySettings::levelCount()) {
+            throw ContentError("--quality " + std::to_string(*options.quality), "",
+                               "the project has quality levels 0 to " +
+                                   std::to_string(QualitySettings::levelCount() - 1));
+        }
+        const int index = resolveScene(options.scene);
 
         std::optional<Script> script;
-        if (!options.script.empty()) script = Script::load(options.script);
+        if (!options.script.empty()) {
+            script = Script::load(options.script);
+            // Found now, not when the frame comes and the picture is lost.
+            for (const ScriptAction& a : script->actions) {
+                if (a.kind != ScriptAction::Kind::Screenshot) continue;
+                if (std::string p = outputFileProblem(a.name); !p.empty()) {
+                    throw ScriptError(script->file + ":" + std::to_string(a.line) +
+                                      ": screenshot " + a.name + ": " + p);
+                }
+            }
+        }
 
         seed = options.seed.value_or(1);
         Random::InitState(seed);
@@ -232,12 +263,11 @@ struct Run {
             window.addInputSource(&*player);
         }
 
-        world.setSceneBuilder([this](World& w, int index) { content.buildScene(w, index); });
-        int index = resolveScene(options.scene);
+        world.setSceneBuilder([this](World& w, int build) { content.buildScene(w, build); });
         if (index >= 0) {
             world.LoadSceneNow(index);
         } else {
-            content.buildSceneFile(world, options.scene);
+            content.buildSceneFile(world, sceneFile);
             world.sceneLoaded(-1);
         }
 
@@ -250,8 +280,16 @@ struct Run {
             expected = static_cast<std::size_t>(*options.seconds / dt) + 1;
         FrameStats stats(expected);
         using clock = std::chrono::steady_clock;
-        auto previous = clock::now();
+        const auto runStart = clock::now();
+        auto since = [runStart](clock::time_point t) {
+            return std::chrono::duration<double>(t - runStart).count();
+        };
+        auto previous = runStart;
         bool shotTaken = false;
+        // A window never runs faster than the frame cap, in every scene; off-screen and
+        // headless runs go as fast as they can.
+        const bool paced = window.isOpen() && !window.offscreen();
+        FramePacer pacer;
         while (!world.quitRequested()) {
             if (options.frames && world.clock().frameCount >= *options.frames) break;
             if (options.seconds && world.clock().time >= *options.seconds - 1e-9) break;
@@ -265,7 +303,7 @@ struct Run {
             }
             previous = frameStart;
             world.Tick(frameDt);
-            stats.record(world);
+            double presentSeconds = 0;
             if (renderer) {
                 const int frame = world.clock().frameCount;
                 const bool last =
@@ -276,14 +314,19 @@ struct Run {
                     renderer->requestScreenshot(options.screenshot);
                     shotTaken = true;
                 }
+                const auto drawn = renderer->framesDrawn();
+                const auto presentStart = clock::now();
                 renderer->present();
-                drawSeconds += std::chrono::duration<double>(clock::now() - frameStart).count();
+                const auto presentEnd = clock::now();
+                presentSeconds = std::chrono::duration<double>(presentEnd - presentStart).count();
+                if (renderer->framesDrawn() > drawn)
+                    stats.shown(since(frameStart), since(presentEnd));
             }
-            if (!fixedStep && Time::targetFrameRate() > 0) {
-                const auto due =
-                    frameStart + std::chrono::duration_cast<clock::duration>(
-                                     std::chrono::duration<double>(1.0 / Time::targetFrameRate()));
-                std::this_thread::sleep_until(due);
+            stats.record(world, presentSeconds);
+            if (paced) {
+                const double rate =
+                    FramePacer::rate(Time::targetFrameRate(), window.refreshRate(), window.vsync());
+                std::this_thread::sleep_until(pacer.next(frameStart, clock::now(), rate));
             }
         }
         if (!options.screenshot.empty() && !shotTaken) {
@@ -310,7 +353,18 @@ struct Run {
 
 }  // namespace
 
+AudioOutput soundOutput(const Options& options) {
+    // Headless runs (tests, CI) and muted ones never open a sound card: the mix goes to memory.
+    return options.headless || options.mute ? AudioOutput::Loopback : AudioOutput::Device;
+}
+
 int runGame(const Options& options) {
+    // Before anything runs: a report or picture that cannot be saved is found now, not
+    // after a long run.
+    if (std::string problem = checkOptionFiles(options); !problem.empty()) {
+        std::fprintf(stderr, "emberwing: %s\n", problem.c_str());
+        return 2;
+    }
     try {
         Run run(options);
         return run.play();

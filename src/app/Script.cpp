@@ -108,6 +108,10 @@ Script Script::parse(std::string_view text, const std::string& file) {
 }
 
 Script Script::load(const std::filesystem::path& path) {
+    // A folder opens as a stream that reads nothing: it would run as an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw ScriptError(path.string() + ": is a folder, not a script file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ScriptError(path.string() + ": cannot read the script");
     std::ostringstream text;

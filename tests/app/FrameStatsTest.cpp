@@ -38,10 +38,55 @@ TEST(FrameStats, RecordsEveryPhaseOfEveryFrame) {
     }
     auto j = stats.toJson();
     EXPECT_EQ(stats.frames(), 3u);
-    for (const char* phase : {"events", "start", "fixed", "update", "routines", "anim", "late", "render",
-                              "flush", "total"}) {
+    for (const char* phase : {"events", "start", "fixed", "update", "routines", "anim", "late",
+                              "render", "flush", "present", "total"}) {
         ASSERT_TRUE(j.contains(phase)) << phase;
         EXPECT_GE(j[phase]["max"].get<float>(), j[phase]["min"].get<float>());
+    }
+}
+
+TEST(FrameStats, TheTotalCoversThePresent) {
+    // A threaded driver draws during the swap: a frame whose present takes 30 ms costs 30 ms more.
+    World world;
+    FrameStats stats(2);
+    world.Tick(1.0f / 60);
+    stats.record(world, 0.030);
+    world.Tick(1.0f / 60);
+    stats.record(world, 0.010);
+    auto j = stats.toJson();
+    EXPECT_FLOAT_EQ(j["present"]["max"].get<float>(), 30);
+    EXPECT_FLOAT_EQ(j["present"]["min"].get<float>(), 10);
+    EXPECT_GE(j["total"]["max"].get<float>(), 30);
+    EXPECT_GE(j["total"]["min"].get<float>(), 10);
+}
+
+TEST(FrameStats, FpsIsTheRateFramesReachTheScreen) {
+    struct Shown {
+        double started, shown;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Shown> frames;
+        double fps;
+    };
+    std::vector<Shown> capped, slowSwap;
+    for (int i = 0; i < 61; ++i) {
+        // 5 ms of work, then a wait to the next sixtieth of a second.
+        capped.push_back({i / 60.0, i / 60.0 + 0.005});
+        // 11 ms in the phases, 22 ms more in the swap, back to back.
+        slowSwap.push_back({i * 0.033, i * 0.033 + 0.033});
+    }
+    const Case cases[] = {
+        {"nothing shown", {}, 0},
+        {"one frame of 20 ms", {{1.0, 1.02}}, 50},
+        {"sixty a second with waits between", capped, 60},
+        {"the swap takes most of the frame", slowSwap, 1 / 0.033},
+        {"a stall of a second", {{0, 0.01}, {0.01, 0.02}, {1.02, 1.03}}, 2 / 1.02},
+    };
+    for (const Case& c : cases) {
+        FrameStats stats;
+        for (const Shown& f : c.frames) stats.shown(f.started, f.shown);
+        EXPECT_NEAR(stats.deliveredFps(), c.fps, 1e-6) << c.what;
     }
 }
 

@@ -143,9 +143,69 @@ TEST_F(ScriptedRun, APreferencePathThatIsNotAStoreStopsTheRunWithStatusTwo) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(runGame(o), 2);
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err.rfind("emberwing: " + o.prefs + ": " + c.problem, 0), 0u) << err;
+        // The command line's own check may find a folder first; either way the
+        // one message names the path and the fault.
+        EXPECT_EQ(err.rfind("emberwing: ", 0), 0u) << err;
+        EXPECT_NE(err.find(o.prefs + ": " + c.problem), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one message: " << err;
         EXPECT_EQ(listing(), before) << "nothing moved, made or written, and no report";
+    }
+}
+
+TEST_F(ScriptedRun, AFaultInTheFilesStopsTheRunBeforeItStarts) {
+    struct Case {
+        std::function<void(Options&)> set;
+        std::string message;
+    };
+    const std::string folder = dir.string();
+    const std::string missing = (dir / "no" / "shot.png").string();
+    const std::vector<Case> cases = {
+        {[&](Options& o) { o.report = (dir / "no" / "report.json").string(); },
+         "emberwing: --report " + (dir / "no" / "report.json").string() + ": the folder "},
+        {[&](Options& o) { o.script = folder; },
+         "emberwing: --script " + folder + ": is a folder, not a file"},
+        {[&](Options& o) { o.script = write("script.txt", "at 0.1 screenshot " + missing + "\n"); },
+         "emberwing: " + (dir / "script.txt").string() + ":1: screenshot " + missing +
+             ": the folder "},
+        {[&](Options& o) { o.scene = "99999999999999999999"; },
+         "emberwing: --scene 99999999999999999999: no scene with that build index"},
+        {[&](Options& o) { o.scene = folder; },
+         "emberwing: --scene " + folder + ": is a folder, not a scene file"},
+        {[](Options& o) { o.quality = 5; }, ""},  // the same run with good options goes through
+    };
+    for (const Case& c : cases) {
+        Options o = options("at 0.05 quit\n");
+        c.set(o);
+        std::error_code ec;
+        fs::remove(o.prefs, ec);
+        testing::internal::CaptureStderr();
+        const int status = runGame(o);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.message.empty()) {
+            EXPECT_EQ(status, 0) << err;
+            continue;
+        }
+        EXPECT_EQ(status, 2) << err;
+        EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one message: " << err;
+        EXPECT_FALSE(fs::exists(o.prefs)) << "nothing ran, nothing was saved: " << err;
+    }
+}
+
+TEST(Game, OnlyAWindowWithSoundOpensTheSoundDevice) {
+    struct Case {
+        bool headless, mute;
+        AudioOutput output;
+    };
+    const Case cases[] = {{false, false, AudioOutput::Device},
+                          {false, true, AudioOutput::Loopback},
+                          {true, false, AudioOutput::Loopback},
+                          {true, true, AudioOutput::Loopback}};
+    for (const Case& c : cases) {
+        Options o;
+        o.headless = c.headless;
+        o.mute = c.mute;
+        EXPECT_EQ(soundOutput(o), c.output) << "headless " << c.headless << ", mute " << c.mute;
     }
 }
 

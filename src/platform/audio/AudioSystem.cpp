@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/audio/AudioClip.h"
@@ -87,6 +88,14 @@ bool acquireOutput() {
     Output& o = output();
     if (o.users++ > 0) return o.context != nullptr;
     const AudioSystem::Settings& s = configured();
+    static bool openalStarted = false;
+    if (!openalStarted && s.output == AudioOutput::Loopback) {
+        // OpenAL Soft probes its backends when first used (it calls the sound server, and
+        // ALSA complains on machines without a card); the loopback mix needs none of them.
+        // A driver list the user set is kept.
+        ::setenv("ALSOFT_DRIVERS", "null", 0);
+    }
+    openalStarted = true;
     bool ok = false;
     if (s.output == AudioOutput::Device) {
         ok = openDevice(o);

@@ -17,7 +17,10 @@ class World;
 /// Where the mix goes.
 enum class AudioOutput {
     /// OpenAL Soft's loopback device: no sound card is opened; the mix is
-    /// rendered into memory as the frames pass (headless runs, tests, CI).
+    /// rendered into memory as the frames pass (headless runs, muted runs, tests).
+    /// When it is the process's first output, OpenAL Soft starts no sound backend at
+    /// all (unless ALSOFT_DRIVERS says otherwise), so a Device output made later in
+    /// the same process is silent.
     Loopback,
     /// The system's default output device (falls back to Loopback when there is none).
     Device,

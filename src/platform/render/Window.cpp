@@ -129,9 +129,10 @@ bool Window::open(const WindowSettings& settings) {
     SDL_GL_MakeCurrent(sdlWindow(window_), static_cast<SDL_GLContext>(context_));
     if (!settings.offscreen && settings.vsync) {
         // Adaptive vsync first; plain vsync where the driver has no late swaps.
-        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+        vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     } else {
         SDL_GL_SetSwapInterval(0);
+        vsync_ = false;
     }
     offscreen_ = settings.offscreen;
     Screen::setSize(width(), height());
@@ -152,6 +153,7 @@ void Window::close() {
     context_ = nullptr;
     if (window_) SDL_DestroyWindow(sdlWindow(window_));
     window_ = nullptr;
+    vsync_ = false;
     if (videoStarted_)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
     videoStarted_ = false;
@@ -161,6 +163,15 @@ void Window::close() {
 
 void Window::swap() {
     if (window_) SDL_GL_SwapWindow(sdlWindow(window_));
+}
+
+int Window::refreshRate() const {
+    if (!window_ || offscreen_) return 0;
+    // The display's current mode: a window is shown at the desktop's rate.
+    const int display = SDL_GetWindowDisplayIndex(sdlWindow(window_));
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return std::max(mode.refresh_rate, 0);
 }
 
 int Window::width() const {

@@ -51,6 +51,12 @@ class Window : public Subsystem {
 
     /// Show the frame drawn since the last swap.
     void swap();
+    /// True when vsync was asked for and the driver accepted it. Some drivers accept
+    /// it and still do not wait, so it is no frame cap on its own.
+    bool vsync() const { return vsync_; }
+    /// The refresh rate of the display the window is on, in Hz; 0 when unknown or
+    /// when the window is not open.
+    int refreshRate() const;
     /// The drawable size in pixels (the window's size when not open).
     int width() const;
     int height() const;
@@ -73,6 +79,7 @@ class Window : public Subsystem {
     void* window_ = nullptr;   // SDL_Window
     void* context_ = nullptr;  // SDL_GLContext
     bool offscreen_ = false;
+    bool vsync_ = false;
     bool videoStarted_ = false;
     bool mouseDown_ = false;
     std::vector<InputSource*> sources_;

@@ -39,7 +39,8 @@ void Analytics::CustomEvent(const std::string& name, const std::map<std::string,
     if (s.file.empty()) return;
     nlohmann::json v = nlohmann::json::object();
     for (const auto& [key, value] : values) {
-        std::visit([&](const auto& x) { v[key] = x; }, value);
+        // Named capture: clang 14 cannot capture a structured binding.
+        std::visit([&v, &k = key](const auto& x) { v[k] = x; }, value);
     }
     nlohmann::json line = {{"event", name}, {"time", utcNow()}, {"values", v}};
     std::error_code ec;
