@@ -298,13 +298,21 @@ void World::hierarchyChanged(GameObject& object) { propagateActivation(object); 
 
 void World::collectActivation(GameObject& o, bool parentActive, std::vector<Handle>& nowActive,
                               std::vector<Handle>& nowInactive) {
-    bool active = parentActive && o.activeSelf_ && !o.isTemplate_ && !o.dying_;
-    if (active != o.activeInHierarchy_) {
-        o.activeInHierarchy_ = active;
-        (active ? nowActive : nowInactive).push_back(o.handle_);
-    }
-    for (Transform* child : o.transform_.children_) {
-        collectActivation(child->gameObject(), active, nowActive, nowInactive);
+    // Depth first, parents before children, without recursion: no chain of
+    // children is too deep. Runs no game code, so one stack serves every call.
+    auto& stack = activationStack_;
+    stack.clear();
+    stack.push_back({&o, parentActive});
+    while (!stack.empty()) {
+        auto [g, above] = stack.back();
+        stack.pop_back();
+        const bool active = above && g->activeSelf_ && !g->isTemplate_ && !g->dying_;
+        if (active != g->activeInHierarchy_) {
+            g->activeInHierarchy_ = active;
+            (active ? nowActive : nowInactive).push_back(g->handle_);
+        }
+        const auto& children = g->transform_.children_;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({&(*it)->gameObject(), active});
     }
 }
 
@@ -413,6 +421,23 @@ void World::dropDestroyed() const {
 // --- instantiate ---
 
 GameObject* World::cloneTree(const GameObject& src, Transform* parent, CloneContext& ctx) {
+    // Parents before children, in child order, without recursion.
+    GameObject* top = nullptr;
+    std::vector<std::pair<const GameObject*, Transform*>> stack{{&src, parent}};
+    while (!stack.empty()) {
+        auto [from, under] = stack.back();
+        stack.pop_back();
+        GameObject* o = cloneOne(*from, under, ctx);
+        if (!top) top = o;
+        const auto& children = from->transform_.children_;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if (!(*it)->gameObject().destroying_) stack.push_back({&(*it)->gameObject(), &o->transform_});
+        }
+    }
+    return top;
+}
+
+GameObject* World::cloneOne(const GameObject& src, Transform* parent, CloneContext& ctx) {
     GameObject* o = newObject(src.name);
     objects_.emplace_back(o);
     ctx.map[&src] = o->handle_;
@@ -437,9 +462,6 @@ GameObject* World::cloneTree(const GameObject& src, Transform* parent, CloneCont
         copy->order_ = copy->info_->executionOrder;
         ctx.map[c.get()] = copy->handle_;
         o->components_.push_back(std::move(copy));
-    }
-    for (const Transform* child : src.transform_.children_) {
-        if (!child->gameObject().destroying_) cloneTree(child->gameObject(), &o->transform_, ctx);
     }
     return o;
 }

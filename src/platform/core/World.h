@@ -191,6 +191,7 @@ private:
     GameObject* instantiate(const GameObject& original, Transform* parent, bool worldPositionStays,
                             const Vec3* position, const Quat* rotation);
     GameObject* cloneTree(const GameObject& src, Transform* parent, CloneContext& ctx);
+    GameObject* cloneOne(const GameObject& src, Transform* parent, CloneContext& ctx);
 
     static World* current_;
     World* previous_ = nullptr;
@@ -239,6 +240,11 @@ private:
     int activationDepth_ = 0;
     int activationSuspended_ = 0;
     std::vector<Handle> activeScratch_, inactiveScratch_;
+    struct Pending {
+        GameObject* object;
+        bool parentActive;
+    };
+    std::vector<Pending> activationStack_;
     std::vector<GameObject*> rootScratch_;
     std::vector<Component*> componentScratch_;
     std::vector<Handle> componentHandleScratch_;

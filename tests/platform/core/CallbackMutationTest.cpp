@@ -279,3 +279,29 @@ TEST(MarkedForDestruction, StillObeysDeactivationAndDisablingUntilTheFrameEnds) 
 
 }  // namespace
 }  // namespace ew::test
+
+namespace ew::test {
+namespace {
+
+// Content limits how deep a file may nest; code can still build any chain.
+TEST(DeepChains, ActivationCopyingAndDestructionNeedNoDeepStack) {
+    World w;
+    GameObject* root = w.CreateGameObject("root");
+    GameObject* last = root;
+    for (int i = 0; i < 20000; ++i) last = w.CreateGameObject("link", &last->transform());
+    last->AddComponent<Recorder>();
+    root->SetActive(false);
+    EXPECT_FALSE(last->activeInHierarchy());
+    root->SetActive(true);
+    EXPECT_TRUE(last->activeInHierarchy());
+    GameObject* copy = w.Instantiate(*root);
+    Ref<GameObject> copyRef = copy;
+    w.Destroy(root);
+    w.Destroy(copy);
+    w.Tick(1.0f / 60);
+    EXPECT_FALSE(copyRef);
+    EXPECT_TRUE(w.objects().empty());
+}
+
+}  // namespace
+}  // namespace ew::test
