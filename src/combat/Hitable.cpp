@@ -7,6 +7,7 @@
 #include "platform/core/Register.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
+#include "platform/math/Mathf.h"
 #include "platform/render/TextMesh.h"
 
 namespace ew {
@@ -18,7 +19,7 @@ void Hitable::Start() {
     if (!bar) return;
     hppan_ = &bar->gameObject();
     hpscale_ = bar->localScale();
-    if (maxhp == 0) maxhp = static_cast<int>(HP);
+    if (maxhp == 0) maxhp = Mathf::ToIntSaturated(HP);
     updateBar();
 }
 
@@ -43,7 +44,7 @@ void Hitable::Hit(float val, GameObject* attacker) {
             }
         } else {
             GameObject* number = world().Instantiate(*templ);
-            number->GetComponentInChildren<TextMesh>(true)->text = std::to_string(static_cast<int>(val * 10.0f));
+            number->GetComponentInChildren<TextMesh>(true)->text = std::to_string(Mathf::ToIntSaturated(val * 10.0f));
             number->transform().setPosition(transform().position() + Vec3::up());
         }
     }

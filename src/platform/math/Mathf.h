@@ -92,18 +92,6 @@ inline float Ceil(float f) {
 inline float Round(float f) {
     return std::nearbyint(f);
 }
-/// Floor(f) as an int.
-inline int FloorToInt(float f) {
-    return static_cast<int>(std::floor(f));
-}
-/// Ceil(f) as an int.
-inline int CeilToInt(float f) {
-    return static_cast<int>(std::ceil(f));
-}
-/// Round(f) as an int (halves to even).
-inline int RoundToInt(float f) {
-    return static_cast<int>(std::nearbyint(f));
-}
 /// f truncated toward zero as an int, held to the int range, NaN as 0: for values that a
 /// hand-edited file or a runaway sum can push anywhere, where a plain cast is undefined.
 inline int ToIntSaturated(float f) {
@@ -112,6 +100,18 @@ inline int ToIntSaturated(float f) {
     if (f >= kTwoTo31) return std::numeric_limits<int>::max();
     if (f < -kTwoTo31) return std::numeric_limits<int>::min();
     return static_cast<int>(f);
+}
+/// Floor(f) as an int (held to the int range like ToIntSaturated).
+inline int FloorToInt(float f) {
+    return ToIntSaturated(std::floor(f));
+}
+/// Ceil(f) as an int (held to the int range).
+inline int CeilToInt(float f) {
+    return ToIntSaturated(std::ceil(f));
+}
+/// Round(f) as an int (halves to even; held to the int range).
+inline int RoundToInt(float f) {
+    return ToIntSaturated(std::nearbyint(f));
 }
 /// Sine of an angle in radians.
 inline float Sin(float rad) {

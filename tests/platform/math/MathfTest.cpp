@@ -84,6 +84,19 @@ TEST(Mathf, ToIntSaturatedTruncatesAndHoldsEveryFloatToTheIntRange) {
     for (const auto& [f, expected] : cases) EXPECT_EQ(Mathf::ToIntSaturated(f), expected) << f;
 }
 
+TEST(Mathf, RoundingToIntHoldsHugeValuesAndNaNToTheIntRange) {
+    const float huge[] = {1e20f, -1e20f, INFINITY, -INFINITY, NAN};
+    for (float f : huge) {
+        SCOPED_TRACE(f);
+        const int expected = std::isnan(f) ? 0 : (f > 0 ? INT_MAX : INT_MIN);
+        EXPECT_EQ(Mathf::FloorToInt(f), expected);
+        EXPECT_EQ(Mathf::CeilToInt(f), expected);
+        EXPECT_EQ(Mathf::RoundToInt(f), expected);
+    }
+    EXPECT_EQ(Mathf::RoundToInt(2.5f), 2);
+    EXPECT_EQ(Mathf::CeilToInt(-0.5f), 0);
+}
+
 TEST(Mathf, ApproximatelyScalesWithMagnitude) {
     EXPECT_TRUE(Mathf::Approximately(1.0f, 1.0f + 5e-7f));
     EXPECT_FALSE(Mathf::Approximately(1.0f, 1.00001f));
