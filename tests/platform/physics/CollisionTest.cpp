@@ -192,3 +192,30 @@ TEST_F(PhysicsTest, AListenerMayDisableAndDestroyDuringItsCall) {
 
 }  // namespace
 }  // namespace ew::test
+
+namespace ew::test {
+namespace {
+
+// A crowd pressed together has many contact pairs; removing bodies from its
+// middle must leave the rest colliding as before, with no pair left pointing
+// at a body that has gone.
+TEST_F(PhysicsTest, BodiesLeavingACrowdTakeOnlyTheirOwnContacts) {
+    floor();
+    std::vector<Rigidbody*> crowd;
+    for (int i = 0; i < 64; ++i) {
+        crowd.push_back(dynamic<BoxCollider>("Boar", {static_cast<float>(i % 8) * 0.9f, 0.6f,
+                                                    static_cast<float>(i / 8) * 0.9f}));
+    }
+    run(20);
+    for (std::size_t i = 0; i < crowd.size(); i += 2) world().Destroy(&crowd[i]->gameObject());
+    run(1);
+    // A newcomer dropped onto the survivors still meets them.
+    Rigidbody* late = dynamic<BoxCollider>("Late", {0.9f, 3, 0});
+    auto* log = late->gameObject().AddComponent<ContactLog>();
+    run(60);
+    ASSERT_FALSE(log->collisions.empty());
+    EXPECT_EQ(log->collisions[0].other, "Boar");
+}
+
+}  // namespace
+}  // namespace ew::test
