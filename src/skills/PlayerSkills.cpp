@@ -1,5 +1,6 @@
 #include "skills/PlayerSkills.h"
 
+#include <iterator>
 #include <string>
 
 #include "combat/Hitable.h"
@@ -24,6 +25,16 @@ namespace ew {
 EW_REGISTER_COMPONENT(PlayerSkills)
 EW_ANIMATION_EVENT(PlayerSkills, attack)
 
+namespace {
+
+std::string boneName(HumanBodyBones bone) {
+    const auto i = static_cast<std::size_t>(bone);
+    const auto& names = EnumNames<HumanBodyBones>::names;
+    return i < std::size(names) ? std::string(names[i]) : "(none)";
+}
+
+}  // namespace
+
 int PlayerSkills::skill() {
     static const int hash = Animator::StringToHash("skill");
     return hash;
@@ -45,9 +56,8 @@ void PlayerSkills::Awake() {
         }
         if (s.obj && !s.pos) {
             log::warning("PlayerSkills \"" + gameObject().name + "\": the skill \"" + s.name +
-                         "\" has an effect but no pos and no bone " +
-                         std::string(EnumNames<HumanBodyBones>::names[static_cast<int>(s.bone)]) +
-                         " to make it at; its hits make nothing");
+                         "\" has an effect but no pos, and the model has no bone " +
+                         boneName(s.bone) + " to make it at; its hits make nothing");
         }
         skillsx.emplace(s.name, static_cast<std::size_t>(&s - skills.data()));
     }
