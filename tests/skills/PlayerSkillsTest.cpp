@@ -91,6 +91,15 @@ TEST_F(PlayerSkillsTest, CreationFindsTheCharacterPlacesSkillsOnBonesAndRegister
     }
 }
 
+TEST_F(PlayerSkillsTest, AButtonOfACharacterThatIsGoneDoesNothing) {
+    PlayerSkills* table = caster();
+    world().Destroy(&table->gameObject());
+    steps(1);
+    GameGUI::Call("Skill_Bite");  // the entry stays for the widgets; its owner is gone
+    steps(1);
+    EXPECT_NE(GameGUI::GetVal("Skill_Bite"), nullptr);
+}
+
 TEST_F(PlayerSkillsTest, AMateTableWithoutUIRegistersNoButtons) {
     GameObject* t = world().findTemplate("Caster");
     t->GetComponent<PlayerSkills>()->UI = false;
