@@ -7,14 +7,15 @@
 
 namespace ew::bench {
 
-/// Heap allocations made by our code so far: every global operator new (our C++ code and the
-/// standard library working for it) and every malloc, calloc or realloc called from this
-/// executable (stb and the like, compiled into it). The benchmark binaries replace them to count.
+/// Heap allocations made by our code so far: global operator new, malloc, calloc and realloc
+/// called from this executable (the game, stb and the like compiled into it) or from the C++
+/// standard library (which works for it). The benchmark binaries replace them to count.
 std::uint64_t allocationCount();
 
-/// malloc, calloc and realloc calls made by shared libraries (the GL driver, SDL, Bullet, …):
-/// allocations that are not ours. Counted only in builds without AddressSanitizer (which owns
-/// malloc there); otherwise always 0.
+/// The same calls made from any other shared library (the GL driver and the LLVM inside it,
+/// SDL, Bullet, …): allocations that are not ours. Told apart only in builds without
+/// AddressSanitizer (which owns malloc there); there every operator new counts as ours and
+/// this stays 0.
 std::uint64_t libraryAllocationCount();
 
 /// The same, library by library (file name, count), largest first.

@@ -14,6 +14,11 @@ that whatever else loads the machine weighs on both alike. TESTs:
   crowd        `emberwing-bench valley 1000`: frame median and the chasing/striking counts
   shots        screenshots of the Valley at quality 0, 2 and 5 (frame 120) compared pixel by
                pixel; the PNGs are kept in --shots DIR
+With --callgrind, q0/q2/q5 count instructions instead (valgrind's callgrind, every thread, the
+driver's rasterizer run on the main thread with LP_NUM_THREADS=0, Mesa's shader cache off so that
+no run finds what another compiled): a run of 20 + F frames less a run of 20, over F (F defaults
+to 20 there). The count does not depend on the machine's load, so the
+four runs go side by side on cores N to N+3.
 Python's standard library only.
 """
 
@@ -28,15 +33,16 @@ import tempfile
 import zlib
 
 SHORT = 60
+CG_SHORT = 20
 
 
 def source_tree(build):
     return os.path.abspath(os.path.join(build, "..", ".."))
 
 
-def run(cmd, core):
+def run(cmd, core, extra_env=None):
     """Runs cmd pinned to `core`; returns (stdout, CPU seconds of the process and its threads)."""
-    env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", **(extra_env or {}))
     proc = subprocess.Popen(["taskset", "-c", str(core)] + cmd, stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, env=env, text=True)
     out = proc.stdout.read()
@@ -58,6 +64,29 @@ def frame_cpu(build, quality, frames, core, scratch):
     _, short = run(valley(build, quality, SHORT, shot), core)
     _, long = run(valley(build, quality, SHORT + frames, shot), core)
     return (long - short) / frames * 1000
+
+
+def frame_instructions(builds, quality, frames, core, scratch):
+    """Instructions per drawn frame of each build, from callgrind runs made side by side."""
+    procs = {}
+    for i, (name, build) in enumerate(builds.items()):
+        for j, length in enumerate((CG_SHORT, CG_SHORT + frames)):
+            shot = os.path.join(scratch, "cg-%s-%d.png" % (name, length))
+            cmd = ["taskset", "-c", str(core + 2 * i + j), "valgrind", "--tool=callgrind",
+                   "--callgrind-out-file=/dev/null"] + valley(build, quality, length, shot)
+            env = dict(os.environ, SDL_VIDEODRIVER="offscreen", LP_NUM_THREADS="0",
+                       MESA_SHADER_CACHE_DISABLE="true")
+            procs[(name, length)] = subprocess.Popen(cmd, stdout=subprocess.DEVNULL,
+                                                     stderr=subprocess.PIPE, env=env, text=True)
+    counts = {}
+    for key, proc in procs.items():
+        err = proc.communicate()[1]
+        found = re.search(r"Collected : (\d+)", err)
+        if proc.returncode != 0 or not found:
+            sys.exit("callgrind run failed: %s" % (key,))
+        counts[key] = int(found.group(1))
+    return {name: (counts[(name, CG_SHORT + frames)] - counts[(name, CG_SHORT)]) / frames / 1e6
+            for name in builds}
 
 
 def crowd(build, core):
@@ -132,6 +161,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--frames", type=int, default=240)
     ap.add_argument("--shots", default=None)
+    ap.add_argument("--callgrind", action="store_true")
     args = ap.parse_args()
     builds = {"base": args.base, "new": args.new}
     scratch = tempfile.mkdtemp(prefix="ew-compare-")
@@ -149,6 +179,12 @@ def main():
                 verdict = "identical" if differ == 0 else (
                     "%d pixels differ (largest channel difference %d)" % (differ, largest))
                 print("shots q%d %s: %s" % (q, size, verdict), flush=True)
+            continue
+        if args.callgrind and test != "crowd":
+            frames = args.frames if args.frames != 240 else 20
+            n = frame_instructions(builds, int(test[1]), frames, args.core, scratch)
+            print("%s instructions per drawn frame: base %.1f M, new %.1f M; ratio %.3f" %
+                  (test, n["base"], n["new"], n["new"] / n["base"]), flush=True)
             continue
         samples = {"base": [], "new": []}
         ratios, counts = [], {"base": set(), "new": set()}

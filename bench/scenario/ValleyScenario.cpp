@@ -182,6 +182,7 @@ int valley(const std::vector<std::string>& args) {
     };
 
     std::vector<double> logic, anim, frame, cpu;
+    for (auto* v : {&logic, &anim, &frame, &cpu}) v->reserve(static_cast<std::size_t>(measured));
     const std::uint64_t libraryBefore = libraryAllocationCount();
     const auto librariesBefore = libraryAllocations();
     const double allocsPerFrame = measure(&logic, &anim, &frame, &cpu);
