@@ -1,30 +1,36 @@
-// valley [N]: the Valley scene headless, the player's character standing at its start point.
-// Without N the scene's own regions make the population; with N a region of N wolves is added
-// around the start point, all of them within the distance at which regions keep their monsters on.
-// The player's character stands still and cannot die or be pushed away, so the crowd stays on
-// it. One line per run:
+// valley [N] [--render [--quality Q]] [--frames F]: the Valley scene headless, the player's
+// character standing at its start point. Without N the scene's own regions make the population;
+// with N a region of N wolves is added around the start point, all of them within the distance at
+// which regions keep their monsters on. The player's character stands still and cannot die or be
+// pushed away, so the crowd stays on it; its health and experience change every frame, so the
+// HUD's texts do too. With --render the frames are drawn as the game draws them (an off-screen
+// GL ES context at 1280x720, quality Q, default 2: the scene, then the UI, then the swap);
+// --frames sets the number of measured frames (default 1800). One line per run:
 //   valley monsters=… active=… chasing=… striking=… logic_median_ms=… logic_p99_ms=…
-//   anim_median_ms=… frame_median_ms=… frame_p99_ms=… allocs_per_frame=…
+//   anim_median_ms=… frame_median_ms=… frame_p99_ms=… cpu_median_ms=… allocs_per_frame=…
 //   quiet_allocs_per_frame=… step_allocs=…
+//   [rendered quality=… frames=… library_allocs_per_frame=… libraries=name:count,…]
 // "logic" is the game's own steps plus physics (first frames, fixed steps with the physics step,
-// per-frame steps, timed sequences, after-update steps, destructions); "frame" is the whole Tick.
-// allocs_per_frame counts every heap allocation of a measured frame; quiet_allocs_per_frame the
-// same with the HUD hidden and the strike sounds off (the two things that allocate by design:
-// texts and one-off sound objects); step_allocs the allocations of 100 direct calls of every
-// monster's per-frame and physics steps.
+// per-frame steps, timed sequences, after-update steps, destructions); "frame" is the whole Tick
+// (and the present, when rendering) in wall time, "cpu" the same in the thread's CPU time (which
+// a busy machine does not stretch). allocs_per_frame counts the heap allocations of our code in a
+// measured frame (see bench/AllocationCounter.h); quiet_allocs_per_frame the same with the HUD
+// hidden and the strike sounds off (one-off sound objects allocate by design);
+// step_allocs the allocations of 100 direct calls of every monster's per-frame and physics steps.
+// When rendering, library_allocs_per_frame counts the mallocs of the shared libraries (the GL
+// driver above all), which are not ours, per library.
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "Scenario.h"
 #include "app/ContentLoader.h"
 #include "creatures/BasicPlayerController.h"
@@ -37,44 +43,24 @@
 #include "platform/core/World.h"
 #include "platform/math/Random.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Window.h"
 #include "platform/services/Prefs.h"
-
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-void* allocate(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-// Counting every allocation of this benchmark binary (no other scenario needs it yet; move it
-// to a file of its own when one does).
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace ew::bench {
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
 constexpr int kWarmUp = 300;     // 5 s: the crowd gathers
-constexpr int kMeasured = 1800;  // 30 s
+constexpr int kMeasured = 1800;  // 30 s, unless --frames says otherwise
+
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
@@ -90,7 +76,19 @@ std::vector<MobController*> monsters(World& world) {
 }
 
 int valley(const std::vector<std::string>& args) {
-    const int extra = args.empty() ? 0 : std::stoi(args[0]);
+    int extra = 0, measured = kMeasured, quality = 2;
+    bool render = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--render") {
+            render = true;
+        } else if (args[i] == "--frames" && i + 1 < args.size()) {
+            measured = std::max(1, std::stoi(args[++i]));
+        } else if (args[i] == "--quality" && i + 1 < args.size()) {
+            quality = std::stoi(args[++i]);
+        } else {
+            extra = std::stoi(args[i]);
+        }
+    }
     log::setQuiet(true);
     const auto prefs =
         std::filesystem::temp_directory_path() / ("ew-valley-bench-" + std::to_string(::getpid()));
@@ -100,17 +98,47 @@ int valley(const std::vector<std::string>& args) {
     Content content{EW_SOURCE_CONTENT_DIR};
     World world;
     loadGameContent(content, world);
+    Renderer* renderer = nullptr;
+    if (render) {
+        // The game's own path: an off-screen GL ES context, the renderer attached, the frame
+        // presented (UI drawn, buffers swapped) after every Tick.
+        Screen::setSize(1280, 720);
+        QualitySettings::SetQualityLevel(quality);
+        WindowSettings ws;
+        ws.offscreen = true;
+        Window& window = world.service<Window>();
+        if (!window.open(ws)) {
+            std::fprintf(stderr, "valley: cannot open an off-screen GL ES 3.0 context\n");
+            return 1;
+        }
+        renderer = &world.service<Renderer>();
+        renderer->attach(&window);
+    }
+    auto tick = [&] {
+        world.Tick(kFrame);
+        if (renderer) renderer->present();
+    };
     world.clock().fixedDeltaTime = ProjectSettings::current().fixedTimestep;
     world.setSceneBuilder([&](World& w, int index) { content.buildScene(w, index); });
     Random::InitState(1);
     world.LoadSceneNow(ProjectSettings::current().sceneIndex("Valley"));
-    world.Tick(kFrame);  // the player's character is made and the regions fill
+    if (render) QualitySettings::SetQualityLevel(quality);  // over the stored preference
+    tick();  // the player's character is made and the regions fill
     // The player must outlive the crowd for the whole run, or the monsters stop chasing it, and
     // stand its ground: a thousand wolves would otherwise shove it out of their region's range.
-    if (Player* p = BasicPlayerController::pl.get()) {
-        p->HP = 1e9f;
-        if (auto* body = p->GetComponent<Rigidbody>()) body->isKinematic = true;
+    Player* player = BasicPlayerController::pl.get();
+    if (player) {
+        player->HP = 1e6f;
+        if (auto* body = player->GetComponent<Rigidbody>()) body->isKinematic = true;
     }
+    // The HUD's texts change every frame: health and experience count down and up.
+    int frameNo = 0;
+    auto changeHud = [&] {
+        ++frameNo;
+        if (!player) return;
+        player->HP = 1e6f - static_cast<float>(frameNo % 100000);
+        player->experience = frameNo % 140;
+    };
 
     if (extra > 0) {
         GameObject* start = world.Find("startpos");
@@ -123,15 +151,21 @@ int valley(const std::vector<std::string>& args) {
         region->templates = {world.findTemplate("Wolf")};
         pack->SetActive(true);
     }
-    for (int i = 0; i < kWarmUp; ++i) world.Tick(kFrame);
+    for (int i = 0; i < kWarmUp; ++i) {
+        changeHud();
+        tick();
+    }
 
     auto measure = [&](std::vector<double>* logic, std::vector<double>* anim,
-                       std::vector<double>* frame) {
-        const std::uint64_t before = allocations.load();
-        for (int i = 0; i < kMeasured; ++i) {
+                       std::vector<double>* frame, std::vector<double>* cpu) {
+        const std::uint64_t before = allocationCount();
+        for (int i = 0; i < measured; ++i) {
+            changeHud();
+            const double c0 = threadCpuSeconds();
             const auto t0 = std::chrono::steady_clock::now();
-            world.Tick(kFrame);
+            tick();
             const auto t1 = std::chrono::steady_clock::now();
+            const double c1 = threadCpuSeconds();
             const double total = std::chrono::duration<double>(t1 - t0).count();
             const auto& ph = world.phaseSeconds();
             auto at = [&](Phase p) { return ph[static_cast<std::size_t>(p)]; };
@@ -141,13 +175,29 @@ int valley(const std::vector<std::string>& args) {
                                  1000);
                 anim->push_back(at(Phase::Anim) * 1000);
                 frame->push_back(total * 1000);
+                cpu->push_back((c1 - c0) * 1000);
             }
         }
-        return static_cast<double>(allocations.load() - before) / kMeasured;
+        return static_cast<double>(allocationCount() - before) / measured;
     };
 
-    std::vector<double> logic, anim, frame;
-    const double allocsPerFrame = measure(&logic, &anim, &frame);
+    std::vector<double> logic, anim, frame, cpu;
+    for (auto* v : {&logic, &anim, &frame, &cpu}) v->reserve(static_cast<std::size_t>(measured));
+    const std::uint64_t libraryBefore = libraryAllocationCount();
+    const auto librariesBefore = libraryAllocations();
+    const double allocsPerFrame = measure(&logic, &anim, &frame, &cpu);
+    const double libraryAllocsPerFrame =
+        static_cast<double>(libraryAllocationCount() - libraryBefore) / measured;
+    std::string byLibrary;  // where the libraries' allocations of the measured frames come from
+    for (const auto& [name, count] : libraryAllocations()) {
+        std::uint64_t was = 0;
+        for (const auto& [n, c] : librariesBefore) was = n == name ? c : was;
+        if (count == was) continue;
+        char entry[160];
+        std::snprintf(entry, sizeof entry, "%s%s:%.1f", byLibrary.empty() ? "" : ",",
+                      name.c_str(), static_cast<double>(count - was) / measured);
+        byLibrary += entry;
+    }
 
     std::vector<MobController*> all;
     world.FindObjectsOfType<MobController>(all, true);
@@ -163,32 +213,39 @@ int valley(const std::vector<std::string>& args) {
     // The same world with the HUD's texts hidden and the strikes silent.
     if (GameObject* ui = world.Find("UI")) ui->SetActive(false);
     for (MobController* m : all) m->attacksound = nullptr;
-    const double quietAllocs = measure(nullptr, nullptr, nullptr);
+    const double quietAllocs = measure(nullptr, nullptr, nullptr, nullptr);
 
     // The monsters' own steps, called directly.
     active = monsters(world);
-    const std::uint64_t before = allocations.load();
+    const std::uint64_t before = allocationCount();
     for (int i = 0; i < 100; ++i) {
         for (MobController* m : active) {
             m->FixedUpdate();
             m->Update();
         }
     }
-    const std::uint64_t stepAllocs = allocations.load() - before;
+    const std::uint64_t stepAllocs = allocationCount() - before;
 
     std::printf(
         "valley monsters=%zu active=%zu chasing=%d striking=%d logic_median_ms=%.3f "
         "logic_p99_ms=%.3f anim_median_ms=%.3f frame_median_ms=%.3f frame_p99_ms=%.3f "
-        "allocs_per_frame=%.1f quiet_allocs_per_frame=%.2f step_allocs=%llu\n",
+        "cpu_median_ms=%.3f allocs_per_frame=%.2f quiet_allocs_per_frame=%.2f step_allocs=%llu",
         all.size(), active.size(), chasing, striking, percentile(logic, 0.5),
         percentile(logic, 0.99), percentile(anim, 0.5), percentile(frame, 0.5),
-        percentile(frame, 0.99), allocsPerFrame, quietAllocs,
+        percentile(frame, 0.99), percentile(cpu, 0.5), allocsPerFrame, quietAllocs,
         static_cast<unsigned long long>(stepAllocs));
+    if (render) {
+        std::printf(" rendered quality=%d frames=%d library_allocs_per_frame=%.2f libraries=%s",
+                    quality, measured, libraryAllocsPerFrame,
+                    byLibrary.empty() ? "none" : byLibrary.c_str());
+    }
+    std::printf("\n");
     std::filesystem::remove_all(prefs);
     return 0;
 }
 
-const bool registered = registerScenario("valley", "[N extra wolves around the start]", valley);
+const bool registered = registerScenario(
+    "valley", "[N extra wolves around the start] [--render [--quality Q]] [--frames F]", valley);
 
 }  // namespace
 }  // namespace ew::bench

@@ -14,30 +14,41 @@ namespace ew {
 EW_REGISTER_COMPONENT(PlayerHud)
 
 void PlayerHud::Awake() {
-    GameGUI::Register(
+    // Written into the texts' own strings: the health text changes with every blow.
+    GameGUI::RegisterText(
         "hudLevel",
-        [] {
+        [](std::string& out) {
+            out.clear();
             const Player* p = BasicPlayerController::pl.get();
-            return p ? GValue("Level " + std::to_string(p->level)) : GValue();
+            if (!p) return;
+            out += "Level ";
+            appendInt(out, p->level);
         },
         this);
-    GameGUI::Register(
+    GameGUI::RegisterText(
         "hudHealth",
-        [] {
+        [](std::string& out) {
+            out.clear();
             const Player* p = BasicPlayerController::pl.get();
-            if (!p) return GValue();
+            if (!p) return;
             // Health below 0 after the killing blow reads 0.
             const int hp = std::max(0, Mathf::ToIntSaturated(std::ceil(p->HP)));
-            return GValue("Health " + std::to_string(hp) + " / " + std::to_string(p->maxhp));
+            out += "Health ";
+            appendInt(out, hp);
+            out += " / ";
+            appendInt(out, p->maxhp);
         },
         this);
-    GameGUI::Register(
+    GameGUI::RegisterText(
         "hudExperience",
-        [] {
+        [](std::string& out) {
+            out.clear();
             const Player* p = BasicPlayerController::pl.get();
-            if (!p) return GValue();
-            return GValue("Experience " + std::to_string(p->experience) + " / " +
-                          std::to_string(p->levelThreshold()));
+            if (!p) return;
+            out += "Experience ";
+            appendInt(out, p->experience);
+            out += " / ";
+            appendInt(out, p->levelThreshold());
         },
         this);
 }

@@ -20,11 +20,12 @@ void GGUI_Text::Update() {
         warnOnce(key, "has no entry; the text stays as it is");
         return;
     }
-    if (!val->obj.callable()) {
+    if (!val->HasValue()) {
         warnOnce(key, "has no getter; the text stays as it is");
         return;
     }
-    t->text = val->GetValue().toString();
+    // Into the text's own string: a steady or changing text allocates nothing.
+    val->WriteText(t->text);
 }
 
 }  // namespace ew

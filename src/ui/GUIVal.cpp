@@ -2,7 +2,22 @@
 
 namespace ew {
 
-GValue GUIVal::GetValue() const { return obj.call<GValue>(); }
+GValue GUIVal::GetValue() const {
+    if (text.callable()) {
+        std::string s;
+        text(s);
+        return GValue(std::move(s));
+    }
+    return obj.call<GValue>();
+}
+
+void GUIVal::WriteText(std::string& out) const {
+    if (text.callable()) {
+        text(out);
+    } else {
+        obj.call<GValue>().writeText(out);
+    }
+}
 
 void GUIVal::Invoke(const std::vector<GValue>& params) const {
     // A copy: an action may register its own key again (a new player, a next

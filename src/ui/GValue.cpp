@@ -14,18 +14,40 @@ float GValue::asFloat() const {
 }
 
 std::string GValue::toString() const {
-    if (const std::string* s = getIf<std::string>()) return *s;
-    if (const int* i = getIf<int>()) return std::to_string(*i);
-    if (const bool* b = getIf<bool>()) return *b ? "True" : "False";
-    if (const float* f = getIf<float>()) {
-        if (std::isnan(*f)) return "NaN";
-        if (std::isinf(*f)) return *f > 0 ? "Infinity" : "-Infinity";
-        std::array<char, 32> buf{};
-        auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), *f);
-        (void)ec;  // 32 characters hold any float
-        return std::string(buf.data(), end);
+    std::string out;
+    writeText(out);
+    return out;
+}
+
+void GValue::writeText(std::string& out) const {
+    if (const std::string* s = getIf<std::string>()) {
+        out.assign(*s);
+    } else if (const int* i = getIf<int>()) {
+        out.clear();
+        appendInt(out, *i);
+    } else if (const bool* b = getIf<bool>()) {
+        out.assign(*b ? "True" : "False");
+    } else if (const float* f = getIf<float>()) {
+        if (std::isnan(*f)) {
+            out.assign("NaN");
+        } else if (std::isinf(*f)) {
+            out.assign(*f > 0 ? "Infinity" : "-Infinity");
+        } else {
+            std::array<char, 32> buf{};
+            auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), *f);
+            (void)ec;  // 32 characters hold any float
+            out.assign(buf.data(), end);
+        }
+    } else {
+        out.clear();
     }
-    return {};
+}
+
+void appendInt(std::string& out, long long value) {
+    std::array<char, 24> buf{};
+    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+    (void)ec;  // 24 characters hold any 64-bit integer
+    out.append(buf.data(), end);
 }
 
 }  // namespace ew

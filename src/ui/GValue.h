@@ -44,11 +44,17 @@ public:
     /// shortest form that reads back the same ("2.5", "3", "NaN", "Infinity"),
     /// bools "True" or "False", texts as they are, nothing as "".
     std::string toString() const;
+    /// The same text into `out`, in the storage it already has (no allocation
+    /// once it is large enough).
+    void writeText(std::string& out) const;
 
     friend bool operator==(const GValue&, const GValue&) = default;
 
 private:
     Storage v_;
 };
+
+/// Appends `value` in decimal to `out` (for text getters that format in place).
+void appendInt(std::string& out, long long value);
 
 }  // namespace ew

@@ -22,6 +22,16 @@ void GameGUI::Register(std::string_view key, GUIGetter getter) {
     values.emplace(std::string(key), std::make_shared<GUIVal>(std::move(getter)));
 }
 
+void GameGUI::RegisterText(std::string_view key, GUITextWriter writer) {
+    if (GUIVal* e = find(key)) {
+        e->SetText(std::move(writer));
+        return;
+    }
+    auto entry = std::make_shared<GUIVal>();
+    entry->SetText(std::move(writer));
+    values.emplace(std::string(key), std::move(entry));
+}
+
 void GameGUI::RegisterP(std::string_view key, GUIAction action) {
     if (GUIVal* e = find(key)) {
         e->objparam.assign(1, std::move(action));

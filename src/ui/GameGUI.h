@@ -37,6 +37,15 @@ public:
     }
     static void Register(std::string_view key, GUIGetter getter);
 
+    /// Like Register, with a getter that writes its text into the widget's string
+    /// (see GUITextWriter): for texts that change every frame.
+    template <class Owner = const Component>
+    static void RegisterText(std::string_view key, std::function<void(std::string&)> writer,
+                             Owner* owner = nullptr) {
+        RegisterText(key, GUITextWriter(owned(owner), std::move(writer)));
+    }
+    static void RegisterText(std::string_view key, GUITextWriter writer);
+
     /// Makes a new entry holding `action`, or replaces every action callback of
     /// the existing entry with it.
     template <class Owner = const Component>

@@ -215,6 +215,30 @@ TEST_F(GGUIWidgets, ATextShowsTheTextFormOfItsGetter) {
     }
 }
 
+TEST_F(GGUIWidgets, ATextWriterFillsTheTextUntilAGetterTakesItsKeyAndBack) {
+    int hp = 5;
+    auto writer = [&hp](std::string& out) {
+        out = "HP ";
+        appendInt(out, hp);
+    };
+    GameGUI::RegisterText("hp", writer);
+    auto* label = widget<ui::Text>("lblHp");
+    label->gameObject().AddComponent<GGUI_Text>()->key = "hp";
+    f.frame();
+    EXPECT_EQ(label->text, "HP 5");
+    hp = -120;
+    f.frame();
+    EXPECT_EQ(label->text, "HP -120");
+    EXPECT_EQ(GameGUI::Get("hp").toString(), "HP -120");
+    GameGUI::Register("hp", [] { return GValue(3); });
+    f.frame();
+    EXPECT_EQ(label->text, "3");
+    GameGUI::RegisterText("hp", writer);
+    f.frame();
+    EXPECT_EQ(label->text, "HP -120");
+    EXPECT_THAT(warnings, IsEmpty());
+}
+
 TEST_F(GGUIWidgets, ATextWithoutAGetterKeepsItsTextAndWarnsOnce) {
     GameGUI::RegisterP("score", note("score"));  // an action, no getter
     auto* label = widget<ui::Text>("lblScore");

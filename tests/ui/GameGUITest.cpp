@@ -181,7 +181,12 @@ TEST(GameGUIValue, TextFormIsWhatAUITextShows) {
         {GValue(true), "True"},      {GValue(false), "False"},    {GValue("Lv 10"), "Lv 10"},
         {GValue(), ""},
     };
-    for (const auto& [value, text] : rows) EXPECT_EQ(value.toString(), text);
+    for (const auto& [value, text] : rows) {
+        EXPECT_EQ(value.toString(), text);
+        std::string shown = "what the text showed before";
+        value.writeText(shown);
+        EXPECT_EQ(shown, text) << "written over an older text";
+    }
 }
 
 TEST(GameGUIValue, NumberFormFeedsBars) {

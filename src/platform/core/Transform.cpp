@@ -55,6 +55,7 @@ void Transform::detachFromParent() {
     if (!parent_) return;
     std::erase(parent_->children_, this);
     parent_ = nullptr;
+    markChanged();
 }
 
 bool Transform::reparent(Transform* newParent, bool worldPositionStays) {
@@ -72,7 +73,7 @@ bool Transform::reparent(Transform* newParent, bool worldPositionStays) {
         rot = rotation();
         scale = lossyScale();
     }
-    detachFromParent();
+    if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
     if (newParent) newParent->children_.push_back(this);
     if (worldPositionStays) {
@@ -93,10 +94,49 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     owner_->world().hierarchyChanged(*owner_);
 }
 
+namespace {
+bool same(const Vec3& a, const Vec3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+}  // namespace
+
 void Transform::markChanged() {
     ++changeCount_;
-    hasChanged = true;
-    for (Transform* c : children_) c->markChanged();
+    markSubtree();
+}
+
+void Transform::markSubtree() {
+    if (marked_) return;
+    marked_ = true;
+    worldStale_ = true;
+    hasChanged_ = true;
+    for (Transform* c : children_) c->markSubtree();
+}
+
+void Transform::setHasChanged(bool changed) {
+    hasChanged_ = changed;
+    if (changed) return;
+    // This transform is no longer flagged, so neither it nor any ancestor may stop
+    // the next marking short of it.
+    for (Transform* t = this; t && t->marked_; t = t->parent_) t->marked_ = false;
+}
+
+void Transform::updateWorld() const {
+    if (!worldStale_) return;
+    const Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        parent_->updateWorld();
+        world_ = parent_->world_ * local;
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = Vec3::Scale(parent_->worldScale_, localScale_);
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldStale_ = false;
+    inverseStale_ = true;
+    marked_ = false;
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
@@ -115,33 +155,43 @@ void Transform::setLocalScale(const Vec3& s) {
 }
 
 Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    updateWorld();
+    return world_;
 }
 
-Mat4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+Mat4 Transform::worldToLocalMatrix() const {
+    updateWorld();
+    if (inverseStale_) {
+        worldInverse_ = world_.inverse();
+        inverseStale_ = false;
+    }
+    return worldInverse_;
+}
 
 Vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    if (!parent_) return localPosition_;
+    updateWorld();
+    return world_.GetPosition();
 }
 
 Quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    if (!parent_) return localRotation_;
+    updateWorld();
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
     if (!parent_) return localScale_;
-    return Vec3::Scale(parent_->lossyScale(), localScale_);
+    updateWorld();
+    return worldScale_;
 }
 
 void Transform::setPosition(const Vec3& p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    markChanged();
+    setLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
 void Transform::setRotation(const Quat& q) {
-    localRotation_ = parent_ ? Quat::Inverse(parent_->rotation()) * q : q;
-    markChanged();
+    setLocalRotation(parent_ ? Quat::Inverse(parent_->rotation()) * q : q);
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -152,7 +202,8 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
 void Transform::setForward(const Vec3& dir) { setRotation(Quat::LookRotation(dir, Vec3::up())); }
 
 Vec3 Transform::TransformPoint(const Vec3& p) const {
-    return localToWorldMatrix().MultiplyPoint3x4(p);
+    updateWorld();
+    return world_.MultiplyPoint3x4(p);
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
@@ -164,10 +215,12 @@ Vec3 Transform::InverseTransformDirection(const Vec3& d) const {
 }
 
 void Transform::Translate(const Vec3& delta, bool worldSpace) {
+    if (same(delta, Vec3::zero())) return;  // standing still is no move
     setPosition(position() + (worldSpace ? delta : TransformDirection(delta)));
 }
 
 void Transform::Rotate(const Vec3& eulers, bool worldSpace) {
+    if (same(eulers, Vec3::zero())) return;
     Quat q = Quat::Euler(eulers);
     if (worldSpace) {
         Quat r = rotation();

@@ -13,9 +13,12 @@ namespace ew {
 class GameObject;
 
 /// Where a scene object is: a parent, ordered children and a local position,
-/// rotation and scale. World values are derived from the parent chain on
-/// request. Every transform belongs to exactly one GameObject and lives as long
-/// as it does.
+/// rotation and scale. World values are derived from the parent chain and kept
+/// until this transform or an ancestor changes; a setter takes effect for every
+/// getter at once. Every setter marks the transform as changed, even with the
+/// value it already holds; moving or turning by zero (Translate, Rotate) does
+/// not. Every transform belongs to exactly one GameObject and lives as long as
+/// it does.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -84,9 +87,10 @@ public:
     void RotateAround(const Vec3& point, const Vec3& axis, float angleDeg);
     void LookAt(const Vec3& worldPoint, const Vec3& worldUp = Vec3::up());
 
-    /// Set whenever this transform or an ancestor moves; whoever mirrors
-    /// transforms (physics, rendering) clears it after reading.
-    bool hasChanged = true;
+    /// Set whenever this transform or an ancestor moves (and at creation);
+    /// whoever mirrors transforms (physics) clears it after reading.
+    bool hasChanged() const { return hasChanged_; }
+    void setHasChanged(bool changed);
 
     /// Grows every time any transform of the process moves (it is never reset).
     /// A mirror that remembers it can tell in one comparison that nothing moved
@@ -96,7 +100,12 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    /// This transform's own values or its parent changed: its world values and
+    /// those of everything below it are stale.
     void markChanged();
+    void markSubtree();
+    /// Brings the cached world values up to date (the parent's first).
+    void updateWorld() const;
     void detachFromParent();
     /// Changes the hierarchy only; the caller updates activation.
     bool reparent(Transform* newParent, bool worldPositionStays);
@@ -109,6 +118,19 @@ private:
     Vec3 localPosition_ = Vec3::zero();
     Quat localRotation_ = Quat::identity();
     Vec3 localScale_ = Vec3::one();
+
+    // World values, cached. A stale transform has only stale transforms below it
+    // (bringing one up to date brings its ancestors up first), so marking can stop
+    // at a transform that is already `marked_`: it and everything below it are stale
+    // and flagged as changed.
+    mutable Mat4 world_;
+    mutable Mat4 worldInverse_;
+    mutable Quat worldRotation_ = Quat::identity();
+    mutable Vec3 worldScale_ = Vec3::one();
+    mutable bool worldStale_ = true;
+    mutable bool inverseStale_ = true;
+    mutable bool marked_ = true;
+    bool hasChanged_ = true;
 };
 
 }  // namespace ew

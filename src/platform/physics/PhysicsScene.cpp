@@ -676,10 +676,10 @@ void PhysicsScene::syncPoses(bool stepping) {
         PhysicsBody* b = owned.get();
         if (!b->inWorld) continue;
         Transform* t = b->transform;
-        const bool moved = t->hasChanged;
+        const bool moved = t->hasChanged();
         bool partsMoved = false;
         for (const ColliderRecord* r : b->children) {
-            if (r->transform != t && r->transform->hasChanged) partsMoved = true;
+            if (r->transform != t && r->transform->hasChanged()) partsMoved = true;
         }
         if (!moved && !partsMoved) continue;
         seen_.push_back(t);
@@ -736,7 +736,7 @@ void PhysicsScene::syncPoses(bool stepping) {
         }
         if (!boundsKept && b->staticLeaf) placeStaticLeaf(b);
     }
-    for (Transform* t : seen_) t->hasChanged = false;
+    for (Transform* t : seen_) t->setHasChanged(false);
     syncedMoves_ = Transform::changeCount();
     if (rescaled) {
         while (!dirty_.empty()) {
@@ -841,13 +841,13 @@ void PhysicsScene::writeBack() {
         } else {
             t.SetPositionAndRotation(fromBt(w * -b->com), fromBt(w.getRotation()));
         }
-        t.hasChanged = false;
-        for (const ColliderRecord* r : b->children) r->transform->hasChanged = false;
+        t.setHasChanged(false);
+        for (const ColliderRecord* r : b->children) r->transform->setHasChanged(false);
         for (PhysicsBody* trigger : b->triggers) {
             if (!trigger->inWorld) continue;
             trigger->object.setWorldTransform(poseOf(*trigger->transform) *
                                               trigger->parts.front()->offset);
-            trigger->transform->hasChanged = false;
+            trigger->transform->setHasChanged(false);
         }
     }
 }

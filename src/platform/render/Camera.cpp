@@ -15,10 +15,13 @@ EW_REGISTER_COMPONENT(Camera)
 Camera* Camera::main() {
     World* world = World::currentOrNull();
     if (!world) return nullptr;
-    std::vector<GameObject*> tagged;
+    // Kept between calls (main thread only): the renderer asks every frame.
+    static std::vector<GameObject*> tagged;
+    static std::vector<Camera*> cams;
+    tagged.clear();
     world->FindGameObjectsWithTag("MainCamera", tagged);
     for (GameObject* o : tagged) {
-        std::vector<Camera*> cams;
+        cams.clear();
         o->GetComponents<Camera>(cams);
         for (Camera* c : cams) {
             if (c->isActiveAndEnabled()) return c;

@@ -132,9 +132,37 @@ float maxScale(const Mat4& m) {
 
 }  // namespace
 
+/// Instances of one mesh: one call for the shadow map, and in the scene one for those the
+/// shadow map may reach and one for the rest (a terrain: a call per run of chunks).
+struct Renderer::Batch {
+    std::uint64_t key = 0;  // the mesh's id and whether it casts shadows
+    std::int64_t frame = -1;  // the last frame that drew it
+    const Mesh* mesh = nullptr;
+    std::size_t first = 0;  // into Gpu::instances, once packed: the shadowed, then the plain
+    std::vector<Instance> shadowed;
+    std::vector<Instance> plain;
+    bool castsShadows = true;
+    float wind = 0;
+    const Terrain* terrain = nullptr;  // its chunks are drawn one run at a time
+    Vec3 origin;
+};
+
+struct WaterDraw {
+    Water* water;
+    const Mesh* mesh;
+    std::size_t first;
+};
+
+struct SkinDraw {
+    const Mesh* mesh;
+    std::size_t first;  // into Gpu::instances
+    std::size_t bones;  // into Gpu::bones, in matrices
+};
+
 /// The GL objects, made on the first frame drawn and freed with the context.
 struct Renderer::Gpu {
-    Shader lit, depth, skinned, skinnedDepth, sky, water, text, particle, ui;
+    Shader lit, litPlain, depth, skinned, skinnedPlain, skinnedDepth, sky, water, text, particle,
+        ui;
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
@@ -155,6 +183,25 @@ struct Renderer::Gpu {
     std::vector<Instance> instances;
     std::vector<TextVertex> textVertices;
     std::vector<TextVertex> particleVertices;
+
+    /// What a frame works with, kept so that drawing a steady scene allocates nothing.
+    struct Scratch {
+        // A batch per mesh (and shadow casting) ever drawn lately, found by its key, each with
+        // the storage of its lists; `order` holds this frame's, in the order first met.
+        std::vector<Batch> batches;
+        std::unordered_map<std::uint64_t, std::size_t> batchOf;
+        std::vector<std::size_t> freeBatches;
+        std::vector<std::size_t> order;
+        std::vector<std::shared_ptr<Mesh>> keep;
+        std::vector<WaterDraw> waterDraws;
+        std::vector<SkinDraw> skinDraws;
+        std::vector<SkinnedMeshRenderer*> skins;
+        std::vector<Mat4> matrices;
+        std::vector<Camera*> cameras;
+        std::vector<Light*> lights;
+        std::vector<ParticleSystem*> systems;
+        std::vector<std::string_view> lines;
+    } scratch;
 
     ~Gpu() {
         for (auto& [id, m] : meshes) freeMesh(m);
@@ -185,9 +232,14 @@ struct Renderer::Gpu {
     }
 
     bool build() {
-        bool ok = lit.build("lit", shaders::kLitVertex, shaders::kLitFragment) &&
+        constexpr const char* kShadowed = "#define EW_SHADOWS\n";
+        bool ok = lit.build("lit", shaders::kLitVertex, shaders::kLitFragment, kShadowed) &&
+                  litPlain.build("lit plain", shaders::kLitVertex, shaders::kLitFragment) &&
                   depth.build("depth", shaders::kLitVertex, shaders::kDepthFragment) &&
-                  skinned.build("skinned", shaders::kSkinnedVertex, shaders::kLitFragment) &&
+                  skinned.build("skinned", shaders::kSkinnedVertex, shaders::kLitFragment,
+                                kShadowed) &&
+                  skinnedPlain.build("skinned plain", shaders::kSkinnedVertex,
+                                     shaders::kLitFragment) &&
                   skinnedDepth.build("skinned depth", shaders::kSkinnedVertex,
                                      shaders::kDepthFragment) &&
                   sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) &&
@@ -396,6 +448,17 @@ struct Renderer::Gpu {
 
     /// Forget GPU copies nobody drew for a while (meshes and images that are gone).
     void purge() {
+        // Batches of meshes no one drew for a while give their storage back.
+        for (auto it = scratch.batchOf.begin(); it != scratch.batchOf.end();) {
+            Batch& b = scratch.batches[it->second];
+            if (frame - b.frame > kUnusedFrames) {
+                b = Batch{};
+                scratch.freeBatches.push_back(it->second);
+                it = scratch.batchOf.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (auto it = meshes.begin(); it != meshes.end();) {
             if (frame - it->second.lastUsed > kUnusedFrames) {
                 freeMesh(it->second);
@@ -413,15 +476,6 @@ struct Renderer::Gpu {
             }
         }
     }
-};
-
-/// Instances of one mesh drawn in one call.
-struct Renderer::Batch {
-    const Mesh* mesh = nullptr;
-    std::size_t first = 0;  // into Gpu::instances, once packed
-    std::vector<Instance> instances;
-    bool castsShadows = true;
-    float wind = 0;
 };
 
 Renderer::Renderer(World& world) : world_(world) {}
@@ -502,14 +556,15 @@ void Renderer::render() {
 
 void Renderer::drawScene() {
     Gpu& g = *gpu_;
+    Gpu::Scratch& f = g.scratch;
     const int width = std::max(window_->width(), 1), height = std::max(window_->height(), 1);
     const QualityLevel& quality = QualitySettings::current();
 
     Camera* camera = Camera::main();
     if (!camera) {
-        std::vector<Camera*> all;
-        world_.FindObjectsOfType<Camera>(all);
-        for (Camera* c : all) {
+        f.cameras.clear();
+        world_.FindObjectsOfType<Camera>(f.cameras);
+        for (Camera* c : f.cameras) {
             if (c->isActiveAndEnabled()) {
                 camera = c;
                 break;
@@ -528,14 +583,12 @@ void Renderer::drawScene() {
     const Environment* air = world_.FindObjectOfType<Environment>();
     if (!air) air = &kDefaultAir;
     Light* light = nullptr;
-    {
-        std::vector<Light*> lights;
-        world_.FindObjectsOfType<Light>(lights);
-        for (Light* l : lights) {
-            if (l->isActiveAndEnabled()) {
-                light = l;
-                break;
-            }
+    f.lights.clear();
+    world_.FindObjectsOfType<Light>(f.lights);
+    for (Light* l : f.lights) {
+        if (l->isActiveAndEnabled()) {
+            light = l;
+            break;
         }
     }
     const Vec3 lightDir =
@@ -557,201 +610,7 @@ void Renderer::drawScene() {
     const float fogDensity = std::max(air->fogDensity, 1.6f / drawDistance);
     const float time = static_cast<float>(world_.clock().time);
 
-    // --- gather ---
-    std::vector<Batch> batches;
-    std::unordered_map<std::uint64_t, std::size_t> batchOf;
-    auto batchFor = [&](const Mesh& mesh, bool casts, float wind) -> Batch& {
-        const std::uint64_t key = mesh.id() * 2 + (casts ? 1 : 0);
-        auto it = batchOf.find(key);
-        if (it != batchOf.end()) return batches[it->second];
-        batchOf.emplace(key, batches.size());
-        Batch b;
-        b.mesh = &mesh;
-        b.castsShadows = casts;
-        b.wind = wind;
-        batches.push_back(std::move(b));
-        return batches.back();
-    };
-    auto instance = [](const Mat4& m, const Color& tint) {
-        Instance in{};
-        std::copy(m.m, m.m + 16, in.model);
-        setColor(in.tint, tint);
-        return in;
-    };
-
-    // Keep the meshes alive for the frame even if a renderer drops its mesh meanwhile.
-    std::vector<std::shared_ptr<Mesh>> keep;
-    meshes_.compact();
-    for (const auto& ref : meshes_) {
-        MeshRenderer* r = ref.get();
-        if (!r->isActiveAndEnabled()) continue;
-        const std::shared_ptr<Mesh>& mesh = r->mesh();
-        if (!mesh || mesh->indices.empty()) continue;
-        const Mat4 m = r->transform().localToWorldMatrix();
-        const Vec3 centre = m.MultiplyPoint3x4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
-        const float radius =
-            (mesh->boundsMax() - mesh->boundsMin()).magnitude() * 0.5f * maxScale(m);
-        if (Vec3::Distance(centre, camPos) - radius > drawDistance) continue;
-        if (!sphereVisible(planes, centre, radius)) continue;
-        keep.push_back(mesh);
-        batchFor(*mesh, r->castShadows, 0).instances.push_back(instance(m, r->color));
-    }
-
-    terrains_.compact();
-    for (const auto& ref : terrains_) {
-        Terrain* t = ref.get();
-        if (!t->isActiveAndEnabled()) continue;
-        const Vec3 origin = t->transform().position();
-        const std::shared_ptr<Mesh>& ground = t->meshFor(camPos, pixelsPerUnit, drawDistance);
-        if (!ground->indices.empty()) {
-            keep.push_back(ground);
-            batchFor(*ground, true, 0)
-                .instances.push_back(instance(Mat4::Translate(origin), Color::white()));
-        }
-        if (!t->drawTreesAndFoliage) continue;
-        for (int k = 0; k < Terrain::KindCount; ++k) {
-            const auto kind = static_cast<Terrain::Kind>(k);
-            const bool foliage = kind == Terrain::Bushes || kind == Terrain::Grass;
-            const auto& list = t->instances(kind);
-            const std::shared_ptr<Mesh>& mesh = t->instanceMesh(kind);
-            const float reach = std::min(drawDistance, kind == Terrain::Grass    ? kGrassDistance
-                                                       : kind == Terrain::Bushes ? kBushDistance
-                                                                                 : drawDistance);
-            // The instances are in random order, so the first n are an even thinning.
-            const std::size_t n = foliage
-                                      ? static_cast<std::size_t>(static_cast<float>(list.size()) *
-                                                                 quality.foliageDensity)
-                                      : list.size();
-            const float radius = (mesh->boundsMax() - mesh->boundsMin()).magnitude() * 0.5f;
-            const Vec3 middle = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
-            Batch* batch = nullptr;
-            for (std::size_t i = 0; i < n; ++i) {
-                const TerrainInstance& p = list[i];
-                const Vec3 at = origin + p.position;
-                const float r = radius * p.scale;
-                if ((at - camPos).sqrMagnitude() > (reach + r) * (reach + r)) continue;
-                if (!sphereVisible(planes, at + middle * p.scale, r)) continue;
-                if (!batch) {
-                    keep.push_back(mesh);
-                    batch = &batchFor(*mesh, kind != Terrain::Grass,
-                                      kind == Terrain::Grass ? 0.08f : 0.015f);
-                }
-                batch->instances.push_back(
-                    instance(Mat4::TRS(at, Quat::Euler(0, p.yaw, 0), Vec3::one() * p.scale),
-                             Color::white()));
-            }
-        }
-    }
-
-    struct WaterDraw {
-        Water* water;
-        const Mesh* mesh;
-        std::size_t first;
-    };
-    std::vector<WaterDraw> waterDraws;
-    waters_.compact();
-
-    // --- pack the instances into one buffer ---
-    g.instances.clear();
-    for (Batch& b : batches) {
-        b.first = g.instances.size();
-        g.instances.insert(g.instances.end(), b.instances.begin(), b.instances.end());
-    }
-    for (const auto& ref : waters_) {
-        Water* w = ref.get();
-        if (!w->isActiveAndEnabled()) continue;
-        const std::shared_ptr<Mesh>& mesh = w->mesh();
-        keep.push_back(mesh);
-        waterDraws.push_back({w, mesh.get(), g.instances.size()});
-        g.instances.push_back(instance(w->transform().localToWorldMatrix(), Color::white()));
-    }
-    // Skinned meshes: one call each (every renderer has its own bones), not culled, as
-    // the bones may carry the skin far from the renderer's own bounds.
-    struct SkinDraw {
-        const Mesh* mesh;
-        std::size_t first;  // into g.instances
-        std::size_t bones;  // into g.bones, in matrices
-    };
-    std::vector<SkinDraw> skinDraws;
-    g.bones.clear();
-    {
-        std::vector<SkinnedMeshRenderer*> skins;
-        world_.FindObjectsOfType<SkinnedMeshRenderer>(skins);
-        std::vector<Mat4> matrices;
-        auto warnOnce = [&](const SkinnedMeshRenderer& r, const std::string& what) {
-            if (g.warnedSkins.insert(r.gameObject().name + "\n" + r.mesh).second) {
-                log::warning("SkinnedMeshRenderer on '" + r.gameObject().name + "': " + what +
-                             "; it is not drawn");
-            }
-        };
-        for (SkinnedMeshRenderer* r : skins) {
-            if (!r->enabled()) continue;
-            std::shared_ptr<Mesh> mesh = SkinnedMeshLibrary::Find(r->mesh);
-            if (!mesh) {
-                warnOnce(*r, "no skinned mesh named '" + r->mesh + "' was added");
-                continue;
-            }
-            if (!mesh->skinned()) {
-                warnOnce(*r, "the mesh '" + r->mesh + "' has no bone weights");
-                continue;
-            }
-            if (r->boneCount() > Mesh::kMaxBones) {
-                warnOnce(*r, std::to_string(r->boneCount()) + " bones, more than the " +
-                                 std::to_string(Mesh::kMaxBones) + " the GPU skins");
-                continue;
-            }
-            if (mesh->indices.empty()) continue;
-            r->ComputeBoneMatrices(matrices);
-            // Bones the mesh names but the renderer lacks stay where they were bound.
-            matrices.resize(Mesh::kMaxBones, Mat4::identity());
-            skinDraws.push_back({mesh.get(), g.instances.size(), g.bones.size() / 16});
-            for (const Mat4& m : matrices) g.bones.insert(g.bones.end(), m.m, m.m + 16);
-            g.instances.push_back(instance(r->transform().localToWorldMatrix(), Color::white()));
-            keep.push_back(std::move(mesh));
-        }
-    }
-
-    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instances.size() * sizeof(Instance)),
-                 g.instances.data(), GL_STREAM_DRAW);
-
-    auto draw = [&](const Mesh& mesh, std::size_t first, std::size_t count) {
-        GpuMesh& gm = g.upload(mesh);
-        if (!gm.indexCount || !count) return;
-        glBindVertexArray(gm.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
-        const std::size_t base = first * sizeof(Instance);
-        for (GLuint c = 0; c < 4; ++c) {
-            glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  offsetPtr(base + c * 16));
-        }
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              offsetPtr(base + offsetof(Instance, tint)));
-        glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(count));
-        ++current_.drawCalls;
-        current_.triangles +=
-            static_cast<std::int64_t>(gm.indexCount / 3) * static_cast<std::int64_t>(count);
-    };
-
-    auto drawSkins = [&](Shader& s) {
-        const GLint bonesAt = s.uniform("u_bones");
-        for (const SkinDraw& d : skinDraws) {
-            glUniformMatrix4fv(bonesAt, Mesh::kMaxBones, GL_FALSE, g.bones.data() + d.bones * 16);
-            draw(*d.mesh, d.first, 1);
-        }
-    };
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);  // our triangles are clockwise seen from the front
-    glDisable(GL_SCISSOR_TEST);
-
-    // --- shadow map ---
+    // --- the shadow map's reach: an orthographic box around the camera, along the light ---
     const bool shadows = quality.shadows && light && light->shadows;
     Mat4 lightViewProj = Mat4::identity();
     if (shadows) {
@@ -768,6 +627,288 @@ void Renderer::drawScene() {
         const float back = reach + 150;
         lightViewProj = Mat4::Ortho(-reach, reach, -reach, reach, 1, back + reach + 50) *
                         Mat4::View(centre - lightDir * back, lightRot);
+    }
+    // True when no point within `radius` of `centre` is inside the shadow map's box: there the
+    // shadowed lit shader finds full light anyway, and the plain one gives the same pixels
+    // without sampling the map. (The shader's own test, in shadow-map coordinates: x or y not
+    // strictly inside 0…1, or depth at or past 1.)
+    const std::array<float, 3> lightScale = {
+        0.5f * Vec3(lightViewProj(0, 0), lightViewProj(0, 1), lightViewProj(0, 2)).magnitude(),
+        0.5f * Vec3(lightViewProj(1, 0), lightViewProj(1, 1), lightViewProj(1, 2)).magnitude(),
+        0.5f * Vec3(lightViewProj(2, 0), lightViewProj(2, 1), lightViewProj(2, 2)).magnitude()};
+    auto beyondShadows = [&](const Vec3& centre, float radius) {
+        if (!shadows) return true;
+        constexpr float kMargin = 1e-3f;
+        const Vec3 p = lightViewProj.MultiplyPoint3x4(centre) * 0.5f + Vec3(0.5f, 0.5f, 0.5f);
+        const float rx = radius * lightScale[0] + kMargin, ry = radius * lightScale[1] + kMargin;
+        return p.x + rx <= 0 || p.x - rx >= 1 || p.y + ry <= 0 || p.y - ry >= 1 ||
+               p.z - radius * lightScale[2] - kMargin >= 1;
+    };
+
+    // --- gather ---
+    // Batches and their instance lists live on from frame to frame, so that steady drawing
+    // allocates nothing: a frame reuses them in order and forgets only their contents.
+    f.order.clear();
+    Batch* lastBatch = nullptr;
+    auto batchFor = [&](const Mesh& mesh, bool casts, float wind) -> Batch& {
+        const std::uint64_t key = mesh.id() * 2 + (casts ? 1 : 0);
+        if (lastBatch && lastBatch->key == key) return *lastBatch;
+        std::size_t index;
+        if (auto it = f.batchOf.find(key); it != f.batchOf.end()) {
+            index = it->second;
+        } else {
+            if (f.freeBatches.empty()) {
+                index = f.batches.size();
+                f.batches.emplace_back();
+            } else {
+                index = f.freeBatches.back();
+                f.freeBatches.pop_back();
+            }
+            f.batchOf.emplace(key, index);
+            f.batches[index].key = key;
+        }
+        Batch& b = f.batches[index];
+        if (b.frame != g.frame) {
+            b.frame = g.frame;
+            b.mesh = &mesh;
+            b.castsShadows = casts;
+            b.wind = wind;
+            b.terrain = nullptr;
+            b.shadowed.clear();
+            b.plain.clear();
+            f.order.push_back(index);
+        }
+        return *(lastBatch = &b);
+    };
+    auto instance = [](const Mat4& m, const Color& tint) {
+        Instance in{};
+        std::copy(m.m, m.m + 16, in.model);
+        setColor(in.tint, tint);
+        return in;
+    };
+    auto add = [&](Batch& b, const Instance& in, const Vec3& centre, float radius) {
+        (beyondShadows(centre, radius) ? b.plain : b.shadowed).push_back(in);
+    };
+
+    // Keep the meshes alive for the frame even if a renderer drops its mesh meanwhile.
+    std::vector<std::shared_ptr<Mesh>>& keep = f.keep;
+    keep.clear();
+    meshes_.compact();
+    for (const auto& ref : meshes_) {
+        MeshRenderer* r = ref.get();
+        if (!r->isActiveAndEnabled()) continue;
+        const std::shared_ptr<Mesh>& mesh = r->mesh();
+        if (!mesh || mesh->indices.empty()) continue;
+        const Mat4 m = r->transform().localToWorldMatrix();
+        const Vec3 centre = m.MultiplyPoint3x4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
+        const float radius =
+            (mesh->boundsMax() - mesh->boundsMin()).magnitude() * 0.5f * maxScale(m);
+        if (Vec3::Distance(centre, camPos) - radius > drawDistance) continue;
+        if (!sphereVisible(planes, centre, radius)) continue;
+        keep.push_back(mesh);
+        add(batchFor(*mesh, r->castShadows, 0), instance(m, r->color), centre, radius);
+    }
+
+    terrains_.compact();
+    for (const auto& ref : terrains_) {
+        Terrain* t = ref.get();
+        if (!t->isActiveAndEnabled()) continue;
+        const Vec3 origin = t->transform().position();
+        const std::shared_ptr<Mesh>& ground = t->meshFor(camPos, pixelsPerUnit, drawDistance);
+        if (!ground->indices.empty()) {
+            keep.push_back(ground);
+            Batch& b = batchFor(*ground, true, 0);
+            // Drawn chunk by chunk in the lit pass (see drawTerrain); one instance.
+            b.terrain = t;
+            b.origin = origin;
+            b.shadowed.push_back(instance(Mat4::Translate(origin), Color::white()));
+        }
+        if (!t->drawTreesAndFoliage) continue;
+        for (int k = 0; k < Terrain::KindCount; ++k) {
+            const auto kind = static_cast<Terrain::Kind>(k);
+            const bool foliage = kind == Terrain::Bushes || kind == Terrain::Grass;
+            const auto& list = t->instances(kind);
+            const std::shared_ptr<Mesh>& mesh = t->instanceMesh(kind);
+            const float reach = std::min(drawDistance, kind == Terrain::Grass    ? kGrassDistance
+                                                       : kind == Terrain::Bushes ? kBushDistance
+                                                                                 : drawDistance);
+            const float wind = kind == Terrain::Grass ? 0.08f : 0.015f;
+            // The instances are in random order, so the first n are an even thinning.
+            const std::size_t n = foliage
+                                      ? static_cast<std::size_t>(static_cast<float>(list.size()) *
+                                                                 quality.foliageDensity)
+                                      : list.size();
+            const float radius = (mesh->boundsMax() - mesh->boundsMin()).magnitude() * 0.5f;
+            const Vec3 middle = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
+            // How far the wind can carry a plant's top (the vertex shader sways it).
+            const float sway = wind * std::max(mesh->boundsMax().y, 0.0f) * 1.5f;
+            Batch* batch = nullptr;
+            for (std::size_t i = 0; i < n; ++i) {
+                const TerrainInstance& p = list[i];
+                const Vec3 at = origin + p.position;
+                const float r = radius * p.scale;
+                if ((at - camPos).sqrMagnitude() > (reach + r) * (reach + r)) continue;
+                if (!sphereVisible(planes, at + middle * p.scale, r)) continue;
+                if (!batch) {
+                    keep.push_back(mesh);
+                    batch = &batchFor(*mesh, kind != Terrain::Grass, wind);
+                }
+                add(*batch,
+                    instance(Mat4::TRS(at, Quat::Euler(0, p.yaw, 0), Vec3::one() * p.scale),
+                             Color::white()),
+                    at + middle * p.scale, r + sway * p.scale);
+            }
+        }
+    }
+
+    waters_.compact();
+
+    // --- pack the instances into one buffer: per batch the shadowed ones, then the plain ---
+    g.instances.clear();
+    for (std::size_t i : f.order) {
+        Batch& b = f.batches[i];
+        b.first = g.instances.size();
+        g.instances.insert(g.instances.end(), b.shadowed.begin(), b.shadowed.end());
+        g.instances.insert(g.instances.end(), b.plain.begin(), b.plain.end());
+    }
+    f.waterDraws.clear();
+    for (const auto& ref : waters_) {
+        Water* w = ref.get();
+        if (!w->isActiveAndEnabled()) continue;
+        const std::shared_ptr<Mesh>& mesh = w->mesh();
+        keep.push_back(mesh);
+        f.waterDraws.push_back({w, mesh.get(), g.instances.size()});
+        g.instances.push_back(instance(w->transform().localToWorldMatrix(), Color::white()));
+    }
+    // Skinned meshes: one call each (every renderer has its own bones), not culled, as
+    // the bones may carry the skin far from the renderer's own bounds.
+    f.skinDraws.clear();
+    g.bones.clear();
+    {
+        f.skins.clear();
+        world_.FindObjectsOfType<SkinnedMeshRenderer>(f.skins);
+        auto warnOnce = [&](const SkinnedMeshRenderer& r, const std::string& what) {
+            if (g.warnedSkins.insert(r.gameObject().name + "\n" + r.mesh).second) {
+                log::warning("SkinnedMeshRenderer on '" + r.gameObject().name + "': " + what +
+                             "; it is not drawn");
+            }
+        };
+        for (SkinnedMeshRenderer* r : f.skins) {
+            if (!r->enabled()) continue;
+            std::shared_ptr<Mesh> mesh = SkinnedMeshLibrary::Find(r->mesh);
+            if (!mesh) {
+                warnOnce(*r, "no skinned mesh named '" + r->mesh + "' was added");
+                continue;
+            }
+            if (!mesh->skinned()) {
+                warnOnce(*r, "the mesh '" + r->mesh + "' has no bone weights");
+                continue;
+            }
+            if (r->boneCount() > Mesh::kMaxBones) {
+                warnOnce(*r, std::to_string(r->boneCount()) + " bones, more than the " +
+                                 std::to_string(Mesh::kMaxBones) + " the GPU skins");
+                continue;
+            }
+            if (mesh->indices.empty()) continue;
+            r->ComputeBoneMatrices(f.matrices);
+            // Bones the mesh names but the renderer lacks stay where they were bound.
+            f.matrices.resize(Mesh::kMaxBones, Mat4::identity());
+            f.skinDraws.push_back({mesh.get(), g.instances.size(), g.bones.size() / 16});
+            for (const Mat4& m : f.matrices) g.bones.insert(g.bones.end(), m.m, m.m + 16);
+            g.instances.push_back(instance(r->transform().localToWorldMatrix(), Color::white()));
+            keep.push_back(std::move(mesh));
+        }
+    }
+
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instances.size() * sizeof(Instance)),
+                 g.instances.data(), GL_STREAM_DRAW);
+
+    // `count` instances from `first`, indices [firstIndex, firstIndex + indexCount) (all: −1).
+    auto draw = [&](const Mesh& mesh, std::size_t first, std::size_t count,
+                    std::size_t firstIndex = 0, std::ptrdiff_t indexCount = -1) {
+        GpuMesh& gm = g.upload(mesh);
+        const GLsizei indices = indexCount < 0 ? gm.indexCount : static_cast<GLsizei>(indexCount);
+        if (!indices || !count) return;
+        glBindVertexArray(gm.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+        const std::size_t base = first * sizeof(Instance);
+        for (GLuint c = 0; c < 4; ++c) {
+            glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  offsetPtr(base + c * 16));
+        }
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              offsetPtr(base + offsetof(Instance, tint)));
+        glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT,
+                                offsetPtr(firstIndex * sizeof(std::uint32_t)),
+                                static_cast<GLsizei>(count));
+        ++current_.drawCalls;
+        current_.triangles +=
+            static_cast<std::int64_t>(indices / 3) * static_cast<std::int64_t>(count);
+    };
+
+    auto drawSkins = [&](Shader& s) {
+        const GLint bonesAt = s.uniform("u_bones");
+        for (const SkinDraw& d : f.skinDraws) {
+            glUniformMatrix4fv(bonesAt, Mesh::kMaxBones, GL_FALSE, g.bones.data() + d.bones * 16);
+            draw(*d.mesh, d.first, 1);
+        }
+    };
+
+    Shader* bound = nullptr;
+    // Switch between the two lit programs only when a draw needs the other one.
+    auto useLit = [&](bool shadowed, float wind) {
+        Shader& s = shadowed ? g.lit : g.litPlain;
+        if (bound != &s) {
+            s.use();
+            bound = &s;
+        }
+        glUniform1f(s.uniform("u_wind"), wind);
+    };
+    // A terrain chunk by chunk, in the mesh's order, runs of neighbours that are drawn alike in
+    // one call each. Into the shadow map only the chunks within its reach; in the scene only
+    // those in view, shadowed or plain by whether the shadow map reaches them.
+    auto drawTerrain = [&](const Batch& b, bool shadowPass) {
+        std::size_t runStart = 0, runCount = 0;
+        bool runShadowed = false;
+        auto flush = [&] {
+            if (!runCount) return;
+            if (!shadowPass) useLit(runShadowed, b.wind);
+            draw(*b.mesh, b.first, 1, runStart, static_cast<std::ptrdiff_t>(runCount));
+            runCount = 0;
+        };
+        for (const TerrainLod::Chunk& c : b.terrain->chunks()) {
+            const Vec3 lo = b.origin + c.min, hi = b.origin + c.max;
+            const Vec3 centre = (lo + hi) * 0.5f;
+            const float radius = (hi - lo).magnitude() * 0.5f;
+            const bool reached = !beyondShadows(centre, radius);
+            if (shadowPass ? !reached : !sphereVisible(planes, centre, radius)) {
+                flush();
+                continue;
+            }
+            const bool shadowed = !shadowPass && reached;
+            if (runCount && (shadowed != runShadowed || runStart + runCount != c.firstIndex))
+                flush();
+            if (!runCount) {
+                runStart = c.firstIndex;
+                runShadowed = shadowed;
+            }
+            runCount += c.indexCount;
+        }
+        flush();
+    };
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // our triangles are clockwise seen from the front
+    glDisable(GL_SCISSOR_TEST);
+
+    // --- shadow map ---
+    if (shadows) {
         glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
         glViewport(0, 0, g.shadowSize, g.shadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -775,18 +916,22 @@ void Renderer::drawScene() {
         glPolygonOffset(2.0f, 4.0f);
         g.depth.use();
         glUniformMatrix4fv(g.depth.uniform("u_viewProj"), 1, GL_FALSE, lightViewProj.data());
-        glUniformMatrix4fv(g.depth.uniform("u_lightViewProj"), 1, GL_FALSE, lightViewProj.data());
         glUniform1f(g.depth.uniform("u_time"), time);
-        for (const Batch& b : batches) {
+        // Only what the shadow map reaches can cast into it: the plain instances lie wholly
+        // outside its box.
+        for (std::size_t i : f.order) {
+            const Batch& b = f.batches[i];
             if (!b.castsShadows) continue;
             glUniform1f(g.depth.uniform("u_wind"), b.wind);
-            draw(*b.mesh, b.first, b.instances.size());
+            if (b.terrain) {
+                drawTerrain(b, true);
+            } else {
+                draw(*b.mesh, b.first, b.shadowed.size());
+            }
         }
-        if (!skinDraws.empty()) {
+        if (!f.skinDraws.empty()) {
             g.skinnedDepth.use();
             glUniformMatrix4fv(g.skinnedDepth.uniform("u_viewProj"), 1, GL_FALSE,
-                               lightViewProj.data());
-            glUniformMatrix4fv(g.skinnedDepth.uniform("u_lightViewProj"), 1, GL_FALSE,
                                lightViewProj.data());
             drawSkins(g.skinnedDepth);
         }
@@ -811,8 +956,60 @@ void Renderer::drawScene() {
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    auto airUniforms = [&](Shader& s) {
+        uniform3(s, "u_camPos", camPos);
+        uniform3(s, "u_lightDir", lightDir);
+        uniform3(s, "u_lightColor", lightColor);
+        uniform3(s, "u_ambSky", air->ambientSky);
+        uniform3(s, "u_ambGround", air->ambientGround);
+        uniform3(s, "u_fogColor", air->fogColor);
+        glUniform1f(s.uniform("u_fogDensity"), fogDensity);
+    };
+
+    // The lit look, shared by plain and skinned meshes, with and without the shadow map.
+    auto litUniforms = [&](Shader& s, bool shadowed) {
+        s.use();
+        airUniforms(s);
+        glUniformMatrix4fv(s.uniform("u_viewProj"), 1, GL_FALSE, viewProj.data());
+        glUniform1f(s.uniform("u_time"), time);
+        if (!shadowed) return;
+        glUniformMatrix4fv(s.uniform("u_lightViewProj"), 1, GL_FALSE, lightViewProj.data());
+        glUniform1f(s.uniform("u_shadowStrength"),
+                    light ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
+        glUniform1f(s.uniform("u_shadowTexel"),
+                    1.0f / static_cast<float>(std::max(g.shadowSize, 1)));
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, g.shadowTexture);
+        glUniform1i(s.uniform("u_shadowMap"), 1);
+        glActiveTexture(GL_TEXTURE0);
+    };
+    if (shadows) litUniforms(g.lit, true);
+    litUniforms(g.litPlain, false);
+    bound = &g.litPlain;
+    for (std::size_t i : f.order) {
+        const Batch& b = f.batches[i];
+        if (b.terrain) {
+            drawTerrain(b, false);
+            continue;
+        }
+        if (!b.shadowed.empty()) {
+            useLit(true, b.wind);
+            draw(*b.mesh, b.first, b.shadowed.size());
+        }
+        if (!b.plain.empty()) {
+            useLit(false, b.wind);
+            draw(*b.mesh, b.first + b.shadowed.size(), b.plain.size());
+        }
+    }
+    if (!f.skinDraws.empty()) {
+        Shader& s = shadows ? g.skinned : g.skinnedPlain;
+        litUniforms(s, shadows);
+        drawSkins(s);
+    }
+
+    // --- the sky: on the far plane, so only where nothing solid was drawn ---
     if (camera->clearFlags == CameraClear::Sky) {
-        glDisable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
         g.sky.use();
@@ -831,49 +1028,12 @@ void Renderer::drawScene() {
         ++current_.drawCalls;
         ++current_.triangles;
         glEnable(GL_CULL_FACE);
-        glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
-    }
-
-    auto airUniforms = [&](Shader& s) {
-        uniform3(s, "u_camPos", camPos);
-        uniform3(s, "u_lightDir", lightDir);
-        uniform3(s, "u_lightColor", lightColor);
-        uniform3(s, "u_ambSky", air->ambientSky);
-        uniform3(s, "u_ambGround", air->ambientGround);
-        uniform3(s, "u_fogColor", air->fogColor);
-        glUniform1f(s.uniform("u_fogDensity"), fogDensity);
-    };
-
-    // The lit look, shared by plain and skinned meshes.
-    auto litUniforms = [&](Shader& s) {
-        s.use();
-        airUniforms(s);
-        glUniformMatrix4fv(s.uniform("u_viewProj"), 1, GL_FALSE, viewProj.data());
-        glUniformMatrix4fv(s.uniform("u_lightViewProj"), 1, GL_FALSE, lightViewProj.data());
-        glUniform1f(s.uniform("u_time"), time);
-        glUniform1f(s.uniform("u_shadowOn"), shadows ? 1.0f : 0.0f);
-        glUniform1f(s.uniform("u_shadowStrength"),
-                    light ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
-        glUniform1f(s.uniform("u_shadowTexel"),
-                    1.0f / static_cast<float>(std::max(g.shadowSize, 1)));
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, g.shadowTexture);
-        glUniform1i(s.uniform("u_shadowMap"), 1);
-        glActiveTexture(GL_TEXTURE0);
-    };
-    litUniforms(g.lit);
-    for (const Batch& b : batches) {
-        glUniform1f(g.lit.uniform("u_wind"), b.wind);
-        draw(*b.mesh, b.first, b.instances.size());
-    }
-    if (!skinDraws.empty()) {
-        litUniforms(g.skinned);
-        drawSkins(g.skinned);
+        glDepthFunc(GL_LESS);
     }
 
     // --- water: translucent, after everything solid ---
-    if (!waterDraws.empty()) {
+    if (!f.waterDraws.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -883,7 +1043,7 @@ void Renderer::drawScene() {
         glUniformMatrix4fv(g.water.uniform("u_viewProj"), 1, GL_FALSE, viewProj.data());
         glUniform1f(g.water.uniform("u_time"), time);
         uniform3(g.water, "u_skyColor", Color::Lerp(air->skyHorizon, air->skyTop, 0.35f));
-        for (const WaterDraw& w : waterDraws) {
+        for (const WaterDraw& w : f.waterDraws) {
             const Color c = w.water->color;
             glUniform4f(g.water.uniform("u_color"), c.r, c.g, c.b, c.a);
             glUniform1f(g.water.uniform("u_waveHeight"), w.water->waveHeight);
@@ -920,7 +1080,8 @@ void Renderer::drawScene() {
             const float scale =
                 t->characterSize / g.font.pixelHeight() * t->transform().lossyScale().y;
             const Color32 c = Color32::FromColor(t->color);
-            std::vector<std::string_view> lines;
+            std::vector<std::string_view>& lines = f.lines;
+            lines.clear();
             std::string_view rest = t->text;
             for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;
                  rest.remove_prefix(nl + 1)) {
@@ -976,7 +1137,8 @@ void Renderer::drawScene() {
     // --- particles: every system in one call, soft discs facing the camera ---
     g.particleVertices.clear();
     {
-        std::vector<ParticleSystem*> systems;
+        std::vector<ParticleSystem*>& systems = f.systems;
+        systems.clear();
         world_.FindObjectsOfType<ParticleSystem>(systems);
         const Quat camRot = camera->transform().rotation();
         const Vec3 right = camRot * Vec3::right(), up = camRot * Vec3::up();
@@ -1030,6 +1192,7 @@ void Renderer::drawScene() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     glViewport(0, 0, width, height);
+    keep.clear();
 }
 
 void Renderer::present() {

@@ -28,16 +28,26 @@ GLuint compile(const std::string& name, GLenum kind, const char* source) {
     return s;
 }
 
+/// `source` with `defines` after its first line (the #version line, which must come first).
+std::string withDefines(const char* source, const char* defines) {
+    std::string out = source;
+    if (!*defines) return out;
+    const std::size_t eol = out.find('\n');
+    out.insert(eol == std::string::npos ? out.size() : eol + 1, defines);
+    return out;
+}
+
 }  // namespace
 
 Shader::~Shader() {
     if (program_) glDeleteProgram(program_);
 }
 
-bool Shader::build(const std::string& name, const char* vertexSource, const char* fragmentSource) {
+bool Shader::build(const std::string& name, const char* vertexSource, const char* fragmentSource,
+                   const char* defines) {
     name_ = name;
-    GLuint vs = compile(name, GL_VERTEX_SHADER, vertexSource);
-    GLuint fs = compile(name, GL_FRAGMENT_SHADER, fragmentSource);
+    GLuint vs = compile(name, GL_VERTEX_SHADER, withDefines(vertexSource, defines).c_str());
+    GLuint fs = compile(name, GL_FRAGMENT_SHADER, withDefines(fragmentSource, defines).c_str());
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
@@ -69,7 +79,7 @@ void Shader::use() const {
 }
 
 int Shader::uniform(const char* name) {
-    auto it = uniforms_.find(name);
+    auto it = uniforms_.find(std::string_view(name));
     if (it != uniforms_.end()) return it->second;
     int loc = glGetUniformLocation(program_, name);
     uniforms_.emplace(name, loc);

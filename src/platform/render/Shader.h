@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace ew {
@@ -16,8 +18,10 @@ class Shader {
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
 
-    /// Compile and link; false (with the compiler's log) on failure.
-    bool build(const std::string& name, const char* vertexSource, const char* fragmentSource);
+    /// Compile and link; false (with the compiler's log) on failure. `defines` (lines such
+    /// as "#define EW_SHADOWS\n") go after the `#version` line of both sources.
+    bool build(const std::string& name, const char* vertexSource, const char* fragmentSource,
+               const char* defines = "");
     bool valid() const { return program_ != 0; }
     void use() const;
     /// The uniform's location, -1 if the program has none of that name.
@@ -25,9 +29,15 @@ class Shader {
     std::uint32_t program() const { return program_; }
 
   private:
+    /// Looked up by the caller's `const char*` without making a std::string of it.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
     std::uint32_t program_ = 0;
     std::string name_;
-    std::unordered_map<std::string, int> uniforms_;
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> uniforms_;
 };
 
 }  // namespace ew

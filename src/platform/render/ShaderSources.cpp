@@ -30,7 +30,9 @@ uniform float u_time;
 uniform float u_wind;
 out vec3 v_world;
 out vec4 v_color;
+#ifdef EW_SHADOWS
 out vec4 v_shadowPos;
+#endif
 void main() {
     mat4 m = mat4(a_m0, a_m1, a_m2, a_m3);
     vec4 wp = m * vec4(a_pos, 1.0);
@@ -42,7 +44,9 @@ void main() {
     }
     v_world = wp.xyz;
     v_color = a_color * a_tint;
+#ifdef EW_SHADOWS
     v_shadowPos = u_lightViewProj * wp;
+#endif
     gl_Position = u_viewProj * wp;
 }
 )";
@@ -62,7 +66,9 @@ uniform mat4 u_lightViewProj;
 uniform mat4 u_bones[64];
 out vec3 v_world;
 out vec4 v_color;
+#ifdef EW_SHADOWS
 out vec4 v_shadowPos;
+#endif
 void main() {
     uvec4 b = min(a_bones, uvec4(63u));
     mat4 skin = u_bones[b.x] * a_weights.x + u_bones[b.y] * a_weights.y +
@@ -74,23 +80,25 @@ void main() {
     vec4 wp = m * (skin * vec4(a_pos, 1.0));
     v_world = wp.xyz;
     v_color = a_color * a_tint;
+#ifdef EW_SHADOWS
     v_shadowPos = u_lightViewProj * wp;
+#endif
     gl_Position = u_viewProj * wp;
 }
 )";
 
+// With EW_SHADOWS defined, lit from the shadow map (4 taps of hardware PCF); without, every
+// pixel is in the light: the variant for quality levels without shadows and for whatever lies
+// outside the shadow map's reach, where the shadowed one would find full light anyway.
 const char* const kLitFragment =
     "#version 300 es\n"
     "precision highp float;\n"
     "precision highp sampler2DShadow;\n" EW_FOG_AND_LIGHT R"(
+#ifdef EW_SHADOWS
 uniform sampler2DShadow u_shadowMap;
-uniform float u_shadowOn;
 uniform float u_shadowStrength;
 uniform float u_shadowTexel;
-in vec3 v_world;
-in vec4 v_color;
 in vec4 v_shadowPos;
-out vec4 o_color;
 float shadowAt(vec3 p) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float s = 0.0;
@@ -99,6 +107,10 @@ float shadowAt(vec3 p) {
             s += texture(u_shadowMap, vec3(p.xy + vec2(float(i), float(j)) * 0.75 * u_shadowTexel, p.z - 0.0005));
     return s * 0.25;
 }
+#endif
+in vec3 v_world;
+in vec4 v_color;
+out vec4 o_color;
 void main() {
     // Flat shading: the face's own normal, turned toward the viewer.
     vec3 toCam = u_camPos - v_world;
@@ -106,10 +118,12 @@ void main() {
     if (dot(n, toCam) < 0.0) n = -n;
     float ndl = max(dot(n, -u_lightDir), 0.0);
     float lit = 1.0;
-    if (u_shadowOn > 0.5 && ndl > 0.0) {
+#ifdef EW_SHADOWS
+    if (ndl > 0.0) {
         vec3 p = v_shadowPos.xyz / v_shadowPos.w * 0.5 + 0.5;
         lit = mix(1.0, shadowAt(p), u_shadowStrength);
     }
+#endif
     vec3 ambient = mix(u_ambGround, u_ambSky, n.y * 0.5 + 0.5);
     vec3 c = v_color.rgb * (ambient + u_lightColor * ndl * lit);
     o_color = vec4(applyFog(c, length(toCam)), v_color.a);
@@ -124,10 +138,11 @@ void main() {}
 const char* const kSkyVertex = R"(#version 300 es
 out vec2 v_ndc;
 void main() {
-    // One triangle that covers the screen.
+    // One triangle that covers the screen, on the far plane: drawn after the solid things
+    // with a less-or-equal depth test, it shades only the pixels they left empty.
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     v_ndc = p;
-    gl_Position = vec4(p, 0.999, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 

@@ -6,7 +6,8 @@ namespace ew::shaders {
 // 1 normal, 2 colour, 3 uv; per instance 4–7 the model matrix columns, 8 the tint;
 // skinned meshes also 9 the bone indices (4 × u8, integer) and 10 their weights.
 
-/// Lit, fogged, shadowed, flat-shaded meshes (terrain, props, trees, foliage).
+/// Lit, fogged, flat-shaded meshes (terrain, props, trees, foliage); shadowed when built
+/// with `#define EW_SHADOWS` (see Shader::build), which the skinned vertex shader knows too.
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 /// Depth only, for the shadow map (uses kLitVertex, or kSkinnedVertex).
@@ -14,7 +15,7 @@ extern const char* const kDepthFragment;
 /// Skinned meshes: up to 4 of `u_bones[64]` blended per vertex (matrices in the
 /// renderer's local space), then the same look as kLitVertex (uses kLitFragment).
 extern const char* const kSkinnedVertex;
-/// The sky gradient behind everything.
+/// The sky gradient on the far plane, where nothing else was drawn.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 /// Translucent animated water.

@@ -261,10 +261,10 @@ const std::shared_ptr<Mesh>& Terrain::meshFor(const Vec3& cameraWorld, float pix
                                               float drawDistance) {
     prepare();
     const Vec3 local = cameraWorld - transform().position();
-    std::vector<int> levels = lod_->select(local, heightmapPixelError, pixelsPerUnit, drawDistance);
-    if (levels != levels_ || mesh_->version == 0) {
-        levels_ = std::move(levels);
-        lod_->build(levels_, colors_, *mesh_);
+    lod_->select(local, heightmapPixelError, pixelsPerUnit, drawDistance, selected_);
+    if (selected_ != levels_ || mesh_->version == 0) {
+        levels_.swap(selected_);
+        lod_->build(levels_, colors_, *mesh_, &chunks_);
     }
     return mesh_;
 }

@@ -127,6 +127,8 @@ class Terrain : public Component {
                                          float drawDistance);
     /// The chunk levels last chosen (for tests and the debug overlay).
     const std::vector<int>& chunkLevels() const { return levels_; }
+    /// The drawn chunks of the mesh meshFor gave, in index order (the terrain's frame).
+    const std::vector<TerrainLod::Chunk>& chunks() const { return chunks_; }
 
   private:
     void prepare();
@@ -139,6 +141,8 @@ class Terrain : public Component {
     std::vector<Color32> colors_;
     std::shared_ptr<Mesh> mesh_;
     std::vector<int> levels_;
+    std::vector<int> selected_;  // this frame's choice, kept to reuse its storage
+    std::vector<TerrainLod::Chunk> chunks_;
     std::vector<TerrainInstance> instances_[KindCount];
     std::shared_ptr<Mesh> kindMeshes_[KindCount];
 };

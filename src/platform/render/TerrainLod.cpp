@@ -66,7 +66,14 @@ float TerrainLod::error(int cx, int cz, int level) const {
 
 std::vector<int> TerrainLod::select(const Vec3& cameraLocal, float pixelError, float pixelsPerUnit,
                                     float drawDistance) const {
-    std::vector<int> out(static_cast<std::size_t>(chunks_ * chunks_), -1);
+    std::vector<int> out;
+    select(cameraLocal, pixelError, pixelsPerUnit, drawDistance, out);
+    return out;
+}
+
+void TerrainLod::select(const Vec3& cameraLocal, float pixelError, float pixelsPerUnit,
+                        float drawDistance, std::vector<int>& out) const {
+    out.assign(static_cast<std::size_t>(chunks_ * chunks_), -1);
     const float step = map_->spacing();
     const float side = step * static_cast<float>(quads_);
     pixelError = std::max(pixelError, 0.01f);
@@ -88,7 +95,6 @@ std::vector<int> TerrainLod::select(const Vec3& cameraLocal, float pixelError, f
             out[c] = level;
         }
     }
-    return out;
 }
 
 int TerrainLod::levelAt(const std::vector<int>& levels, int cx, int cz) const {
@@ -109,7 +115,8 @@ float TerrainLod::heightOnEdge(int gx, int gz, int along, bool alongX, int step)
 }
 
 void TerrainLod::build(const std::vector<int>& levels, const std::vector<Color32>& colors,
-                       Mesh& out) const {
+                       Mesh& out, std::vector<Chunk>* chunks) const {
+    if (chunks) chunks->clear();
     out.positions.clear();
     out.normals.clear();
     out.colors.clear();
@@ -132,6 +139,8 @@ void TerrainLod::build(const std::vector<int>& levels, const std::vector<Color32
             const int south = edgeStep(cx, cz - 1), north = edgeStep(cx, cz + 1);
             const int n = quads_ / s;
             const auto base = static_cast<std::uint32_t>(out.positions.size());
+            Chunk chunk;
+            chunk.firstIndex = static_cast<std::uint32_t>(out.indices.size());
             for (int j = 0; j <= n; ++j) {
                 for (int i = 0; i <= n; ++i) {
                     const int gx = cx * quads_ + i * s, gz = cz * quads_ + j * s;
@@ -147,6 +156,9 @@ void TerrainLod::build(const std::vector<int>& levels, const std::vector<Color32
                     const float x = static_cast<float>(gx) * spacing,
                                 z = static_cast<float>(gz) * spacing;
                     out.positions.emplace_back(x, h, z);
+                    if (i == 0 && j == 0) chunk.min = chunk.max = out.positions.back();
+                    chunk.min = Vec3::Min(chunk.min, out.positions.back());
+                    chunk.max = Vec3::Max(chunk.max, out.positions.back());
                     out.normals.push_back(map_->normalAt(x, z));
                     out.colors.push_back(
                         haveColors ? colors[static_cast<std::size_t>(gz * map_->resolution + gx)]
@@ -166,6 +178,10 @@ void TerrainLod::build(const std::vector<int>& levels, const std::vector<Color32
                     // above.
                     out.indices.insert(out.indices.end(), {a, d, b, b, d, c});
                 }
+            }
+            if (chunks) {
+                chunk.indexCount = static_cast<std::uint32_t>(out.indices.size()) - chunk.firstIndex;
+                chunks->push_back(chunk);
             }
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Heightmap.h"
@@ -35,10 +36,23 @@ class TerrainLod {
     /// world unit measures on screen at distance 1.
     std::vector<int> select(const Vec3& cameraLocal, float pixelError, float pixelsPerUnit,
                             float drawDistance) const;
+    /// The same into `out` (its storage is reused).
+    void select(const Vec3& cameraLocal, float pixelError, float pixelsPerUnit,
+                float drawDistance, std::vector<int>& out) const;
+
+    /// Where one drawn chunk's triangles are in the built mesh, and its bounds.
+    struct Chunk {
+        std::uint32_t firstIndex = 0;
+        std::uint32_t indexCount = 0;
+        Vec3 min, max;  // in the heightmap's frame
+    };
 
     /// The triangles of every drawn chunk at its level, in the heightmap's frame,
-    /// coloured per sample from `colors` (resolution² entries; white if empty).
-    void build(const std::vector<int>& levels, const std::vector<Color32>& colors, Mesh& out) const;
+    /// coloured per sample from `colors` (resolution² entries; white if empty),
+    /// chunk after chunk (row by row along z, x fastest). With `chunks`, each drawn
+    /// chunk's index range and bounds, in that order.
+    void build(const std::vector<int>& levels, const std::vector<Color32>& colors, Mesh& out,
+               std::vector<Chunk>* chunks = nullptr) const;
 
   private:
     float heightOnEdge(int gx, int gz, int along, bool alongX, int step) const;

@@ -17,6 +17,20 @@ struct Line {
     std::size_t begin = 0, end = 0;  // [begin, end) of the code points
 };
 
+/// The working lists of a layout, kept from one to the next (the UI lays out on the main thread
+/// only), so that a text that changes every frame costs no allocation.
+struct Scratch {
+    std::u32string text;
+    std::vector<Font::Glyph> glyphs;
+    std::vector<float> advance, kern, x, widths;
+    std::vector<Line> lines;
+};
+
+Scratch& scratch() {
+    static Scratch s;
+    return s;
+}
+
 void layoutOnce(const std::u32string& text, const TextSettings& s, TextLayoutResult& out) {
     out.glyphs.clear();
     out.lineWidths.clear();
@@ -27,8 +41,13 @@ void layoutOnce(const std::u32string& text, const TextSettings& s, TextLayoutRes
     const float k = static_cast<float>(px) / s.fontSize;  // pixels per canvas unit of the glyphs
     const std::size_t n = text.size();
 
-    std::vector<Font::Glyph> glyphs(n);
-    std::vector<float> advance(n, 0), kern(n, 0);
+    Scratch& work = scratch();
+    std::vector<Font::Glyph>& glyphs = work.glyphs;
+    std::vector<float>& advance = work.advance;
+    std::vector<float>& kern = work.kern;
+    glyphs.assign(n, Font::Glyph{});
+    advance.assign(n, 0);
+    kern.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
         if (text[i] == U'\n') continue;
         glyphs[i] = font.glyph(text[i], px);
@@ -42,7 +61,8 @@ void layoutOnce(const std::u32string& text, const TextSettings& s, TextLayoutRes
                                ? s.rect.width + 1e-3f
                                : std::numeric_limits<float>::infinity();
     constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-    std::vector<Line> lines;
+    std::vector<Line>& lines = work.lines;
+    lines.clear();
     std::size_t lineStart = 0, breakEnd = kNone, breakStart = kNone;
     float pen = 0;
     for (std::size_t i = 0; i <= n; ++i) {
@@ -79,8 +99,10 @@ void layoutOnce(const std::u32string& text, const TextSettings& s, TextLayoutRes
     }
 
     // Pen positions and widths per line.
-    std::vector<float> x(n, 0);
-    std::vector<float> widths;
+    std::vector<float>& x = work.x;
+    std::vector<float>& widths = work.widths;
+    x.assign(n, 0);
+    widths.clear();
     for (const Line& l : lines) {
         float p = 0, w = 0;
         for (std::size_t j = l.begin; j < l.end; ++j) {
@@ -145,7 +167,8 @@ void TextLayout::layout(std::string_view utf8, const TextSettings& settings,
     out.preferredSize = {};
     out.atlasGeneration = UiAtlas::instance().generation();
     if (!settings.font || settings.fontSize <= 0) return;
-    const std::u32string text = decodeUtf8(utf8);
+    std::u32string& text = scratch().text;
+    decodeUtf8(utf8, text);
     // Drawing a glyph may rebuild the atlas and move the glyphs placed before
     // it; a second pass then finds them all in the new atlas.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -158,6 +181,12 @@ void TextLayout::layout(std::string_view utf8, const TextSettings& settings,
 
 std::u32string TextLayout::decodeUtf8(std::string_view s) {
     std::u32string out;
+    decodeUtf8(s, out);
+    return out;
+}
+
+void TextLayout::decodeUtf8(std::string_view s, std::u32string& out) {
+    out.clear();
     out.reserve(s.size());
     std::size_t i = 0;
     while (i < s.size()) {
@@ -206,7 +235,6 @@ std::u32string TextLayout::decodeUtf8(std::string_view s) {
         out.push_back(cp);
         i += static_cast<std::size_t>(extra) + 1;
     }
-    return out;
 }
 
 }  // namespace ew::ui

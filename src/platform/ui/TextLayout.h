@@ -74,6 +74,8 @@ class TextLayout {
     static void layout(std::string_view utf8, const TextSettings& settings, TextLayoutResult& out);
     /// The code points of a UTF-8 string.
     static std::u32string decodeUtf8(std::string_view utf8);
+    /// The same into `out` (its storage is reused).
+    static void decodeUtf8(std::string_view utf8, std::u32string& out);
 };
 
 }  // namespace ew::ui

@@ -44,7 +44,9 @@ void UiSystem::sortedRootCanvases(std::vector<Canvas*>& out) {
         Canvas* c = r.get();
         if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    // Serials are unique, so this order is total and a plain sort (which needs no buffer, unlike
+    // a stable one) gives it.
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->gameObject().serial() < b->gameObject().serial();
     });
@@ -53,7 +55,7 @@ void UiSystem::sortedRootCanvases(std::vector<Canvas*>& out) {
 void UiSystem::updateLayout() {
     layoutWidth_ = Screen::width();
     layoutHeight_ = Screen::height();
-    std::vector<Canvas*> roots;
+    std::vector<Canvas*>& roots = layoutRoots_;
     sortedRootCanvases(roots);
     for (Canvas* c : roots) {
         c->updateForScreen(layoutWidth_, layoutHeight_);
@@ -100,16 +102,27 @@ void UiSystem::visit(GameObject& o, const Rect* clip, std::vector<Entry>& out, b
             out.push_back({g, clip ? *clip : Rect{}, clip != nullptr});
     }
     // Copy: nothing here should change the hierarchy, but a canvas element
-    // could, and the children list must not move under the loop.
-    const std::vector<Transform*> children = o.transform().children();
-    for (Transform* child : children) visit(child->gameObject(), clip, out, prepare);
+    // could, and the children list must not move under the loop. The copies share one
+    // list: each visit appends its object's children and takes them off again.
+    const std::vector<Transform*>& children = o.transform().children();
+    const std::size_t first = visiting_.size();
+    visiting_.insert(visiting_.end(), children.begin(), children.end());
+    const std::size_t last = visiting_.size();
+    for (std::size_t i = first; i < last; ++i) visit(visiting_[i]->gameObject(), clip, out, prepare);
+    visiting_.resize(first);
 }
 
 void UiSystem::collect(std::vector<Entry>& out, bool prepare) {
     out.clear();
-    std::vector<Canvas*> roots;
+    // A canvas element that raycast while being prepared would come back here: that inner
+    // pass gets a list of its own.
+    const bool outer = !collecting_;
+    std::vector<Canvas*> own;
+    std::vector<Canvas*>& roots = outer ? collectRoots_ : own;
     sortedRootCanvases(roots);
+    collecting_ = true;
     for (Canvas* c : roots) visit(c->gameObject(), nullptr, out, prepare);
+    if (outer) collecting_ = false;
 }
 
 void UiSystem::raycastAll(Vec2 windowPixel, std::vector<Graphic*>& out) {

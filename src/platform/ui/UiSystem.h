@@ -98,6 +98,10 @@ class UiSystem : public Subsystem {
     std::vector<UiVertex> placed_;
     VertexBuilder builder_;
     std::vector<std::shared_ptr<const ew::Image>> keepAlive_;
+    // Kept from frame to frame so that a steady UI allocates nothing.
+    std::vector<Canvas*> layoutRoots_, collectRoots_;
+    std::vector<Transform*> visiting_;  // the children lists of the objects being visited
+    bool collecting_ = false;
     int layoutWidth_ = 0, layoutHeight_ = 0;
 };
 

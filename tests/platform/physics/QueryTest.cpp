@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +192,43 @@ TEST_F(Raycasts, QueriesSeeTransformsMovedSinceTheLastStep) {
     rb->transform().setPosition({8, 1, 40});
     ASSERT_TRUE(Physics::Raycast({8, 1, 0}, {0, 0, 1}, 100, mask({"Player"}), hit));
     EXPECT_NEAR(hit.distance, 39.5f, 1e-4f);
+}
+
+TEST_F(Raycasts, QueriesSeeAColliderWhoseAncestorsMovedAtOnce) {
+    // A lantern on a post on a cart (no rigid bodies: static colliders that are moved).
+    GameObject* cart = make("Cart", {30, 0, 0});
+    GameObject* post = world().CreateGameObject("Post", &cart->transform());
+    post->transform().setLocalPosition({0, 1, 0});
+    GameObject* lantern = world().CreateGameObject("Lantern", &post->transform());
+    lantern->transform().setLocalPosition({0, 0, 0});
+    lantern->AddComponent<SphereCollider>()->radius = 0.5f;
+    struct Move {
+        const char* what;
+        std::function<void()> apply;
+        float x;  // where the lantern's centre is after it
+        bool stepFirst;
+    };
+    const Move moves[] = {
+        {"the cart rolls", [&] { cart->transform().Translate({10, 0, 0}); }, 40, false},
+        {"after a step, again", [&] { cart->transform().Translate({10, 0, 0}); }, 50, true},
+        {"the post leans out", [&] { post->transform().setLocalPosition({-5, 1, 0}); }, 45, false},
+        {"the cart turns half round",
+         [&] { cart->transform().Rotate({0, 180, 0}); }, 55, true},
+        {"turned back and read first",
+         [&] {
+             (void)lantern->transform().position();
+             cart->transform().Rotate({0, 180, 0});
+         },
+         45, false},
+    };
+    for (const Move& m : moves) {
+        if (m.stepFirst) run(1);
+        m.apply();
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({m.x, 1, -5}, {0, 0, 1}, 100, kAllLayers, hit)) << m.what;
+        EXPECT_EQ(hit.collider()->gameObject().name, "Lantern") << m.what;
+        EXPECT_NEAR(hit.distance, 4.5f, 1e-3f) << m.what;
+    }
 }
 
 TEST_F(Raycasts, ABodyIsFoundOnItsNewLayerAtOnce) {

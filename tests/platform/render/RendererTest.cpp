@@ -31,6 +31,15 @@ Pixel at(const Image& img, int x, int y) {
     return {p[0], p[1], p[2]};
 }
 
+/// Pixels that differ in any channel between two pictures of the same size.
+int differing(const Image& a, const Image& b) {
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4)
+        n += a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] ||
+             a.rgba[i + 2] != b.rgba[i + 2];
+    return n;
+}
+
 /// A camera looking along +z at a red box, lit from behind the camera, drawn
 /// through SDL's offscreen driver (no display needed).
 struct RenderFixture : ::testing::Test {
@@ -93,6 +102,57 @@ TEST_F(RenderFixture, DrawsTheSkyAboveAndTheLitBoxInTheMiddle) {
     EXPECT_GT(colours.size(), 10u) << "a blank picture";
     EXPECT_GT(renderer->lastFrame().drawCalls, 1);
     EXPECT_GE(renderer->lastFrame().triangles, 12);
+}
+
+TEST_F(RenderFixture, ThingsUpToTheDrawDistanceAreDrawnOverTheSky) {
+    world.Find("Box")->SetActive(false);
+    const Image sky = frame();
+    const float drawDistance = QualitySettings::current().drawDistance;
+    GameObject* far = world.CreateGameObject("Far");
+    auto* r = far->AddComponent<MeshRenderer>();
+    for (float fraction : {0.1f, 0.5f, 0.9f, 0.98f}) {
+        const float d = drawDistance * fraction;
+        far->transform().setPosition({0, 0, d});
+        r->size = Vec3::one() * (d * 0.1f);  // as large on screen at every distance
+        EXPECT_GT(differing(frame(), sky), 40) << "a box at " << d << " is not drawn";
+    }
+}
+
+TEST_F(RenderFixture, ShadowsFallWithinTheShadowDistanceAndChangeNothingBeyondIt) {
+    world.Find("Box")->SetActive(false);
+    Light* sun = world.Find("Sun")->GetComponent<Light>();
+    sun->transform().setRotation(Quat::Euler(60, 0, 0));
+    Transform& cam = world.Find("Main Camera")->transform();
+    GameObject* stone = world.CreateGameObject("Stone");
+    GameObject* slab = world.CreateGameObject("Slab");
+    auto* stoneMesh = stone->AddComponent<MeshRenderer>();
+    auto* slabMesh = slab->AddComponent<MeshRenderer>();
+    stoneMesh->color = Color(0.8f, 0.8f, 0.8f, 1);
+    const float shadowDistance = QualitySettings::current().shadowDistance;
+    struct Case {
+        float distance;  // from the camera's foot to the stone, in shadow distances
+        bool shaded;
+    };
+    for (const Case c : {Case{0.2f, true}, Case{0.6f, true}, Case{2.5f, false}, Case{4, false}}) {
+        // A slab floating over a flagstone, seen from above at the same angle whatever the
+        // distance, and as large.
+        const float d = c.distance * shadowDistance, s = d * 0.15f;
+        stone->transform().setPosition({0, 0, d});
+        stoneMesh->size = {s, 0.1f * s, s};
+        slab->transform().setPosition({0, 0.3f * s, d - 0.1f * s});
+        slabMesh->size = {0.5f * s, 0.05f * s, 0.5f * s};
+        cam.setPosition({0, 0.4f * d, 0});
+        cam.LookAt({0, 0, d});
+        sun->shadows = true;
+        const Image shadowed = frame();
+        sun->shadows = false;
+        const Image unshadowed = frame();
+        if (c.shaded) {
+            EXPECT_GT(differing(shadowed, unshadowed), 20) << "no shadow at " << d;
+        } else {
+            EXPECT_EQ(differing(shadowed, unshadowed), 0) << "beyond the shadow map, at " << d;
+        }
+    }
 }
 
 TEST_F(RenderFixture, ScreenshotsArePngsWithTheUiOnTop) {

@@ -108,6 +108,38 @@ TEST_F(LodFixture, NeighboursOfDifferentDetailMeetWithoutCracks) {
     }
 }
 
+TEST_F(LodFixture, EachDrawnChunkKnowsItsTrianglesAndBounds) {
+    TerrainLod lod(map, 16);
+    const float side = map.spacing() * 16;
+    // Every other chunk left out, of mixed levels: the ranges must skip them and follow on.
+    std::vector<int> levels(64);
+    for (int i = 0; i < 64; ++i) levels[static_cast<std::size_t>(i)] = i % 3 == 1 ? -1 : i % 5;
+    Mesh m;
+    std::vector<TerrainLod::Chunk> chunks;
+    lod.build(levels, {}, m, &chunks);
+    ASSERT_EQ(chunks.size(), 43u);
+    std::uint32_t next = 0;
+    std::size_t c = 0;
+    for (int i = 0; i < 64; ++i) {
+        if (levels[static_cast<std::size_t>(i)] < 0) continue;
+        const TerrainLod::Chunk& chunk = chunks[c++];
+        EXPECT_EQ(chunk.firstIndex, next) << "chunk " << i;
+        const std::uint32_t quads = 16u >> levels[static_cast<std::size_t>(i)];
+        EXPECT_EQ(chunk.indexCount, quads * quads * 6) << "chunk " << i;
+        next = chunk.firstIndex + chunk.indexCount;
+        // Its square on the ground, and every vertex of its triangles inside its bounds.
+        EXPECT_FLOAT_EQ(chunk.min.x, static_cast<float>(i % 8) * side);
+        EXPECT_FLOAT_EQ(chunk.max.z, static_cast<float>(i / 8 + 1) * side);
+        for (std::uint32_t k = chunk.firstIndex; k < next; ++k) {
+            const Vec3& p = m.positions[m.indices[k]];
+            EXPECT_TRUE(p.x >= chunk.min.x && p.y >= chunk.min.y && p.z >= chunk.min.z &&
+                        p.x <= chunk.max.x && p.y <= chunk.max.y && p.z <= chunk.max.z)
+                << "chunk " << i;
+        }
+    }
+    EXPECT_EQ(next, m.indices.size());
+}
+
 TEST(Terrain, ScattersPlantsOnDryGroundOnly) {
     World world;
     Terrain* t = makeTerrain(world, TerrainShape::Lake, 4);

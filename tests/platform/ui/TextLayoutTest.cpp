@@ -59,6 +59,33 @@ TEST(TextLayout, WrapsAtSpacesWithinTheWidth) {
     EXPECT_GT(r.lineWidths[0], 200.0f);
 }
 
+TEST(TextLayout, EachLayoutIsTheSameWhateverWasLaidOutBefore) {
+    // Layouts share their working lists; a short text after a long one, or after one of
+    // more lines, must come out as it did the first time.
+    const std::string texts[] = {"Health 200 / 200",
+                                 "The dragon spreads its wings\nover the valley at dusk\nand sleeps",
+                                 "", "Level 12", "Experience 99 / 148 \u0416"};
+    const auto s = settings({0, 0, 200, 300}, TextAnchor::MiddleCenter);
+    std::vector<TextLayoutResult> first;
+    for (const std::string& t : texts) {
+        first.emplace_back();
+        TextLayout::layout(t, s, first.back());
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = std::size(texts); i-- > 0;) {
+            TextLayoutResult again;
+            TextLayout::layout(texts[i], s, again);
+            ASSERT_EQ(again.glyphs.size(), first[i].glyphs.size()) << texts[i];
+            EXPECT_EQ(again.lineWidths, first[i].lineWidths) << texts[i];
+            EXPECT_EQ(again.preferredSize, first[i].preferredSize) << texts[i];
+            for (std::size_t g = 0; g < again.glyphs.size(); ++g) {
+                EXPECT_EQ(again.glyphs[g].min, first[i].glyphs[g].min) << texts[i];
+                EXPECT_EQ(again.glyphs[g].uvMax, first[i].glyphs[g].uvMax) << texts[i];
+            }
+        }
+    }
+}
+
 TEST(TextLayout, BreaksWordsWiderThanALineAndKeepsNewlines) {
     TextLayoutResult r;
     TextLayout::layout("Feuerdrachenschwingen", settings({0, 0, 80, 300}), r);
