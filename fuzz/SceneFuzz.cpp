@@ -91,7 +91,10 @@ void asScene(std::string_view bytes) {
     world.setSceneBuilder([&content](World& w, int index) { content.buildScene(w, index); });
     try {
         content.buildSceneFile(world, s.inputScene);
-    } catch (const ContentError&) {
+    } catch (const ContentError& e) {
+        if (e.file().empty()) finding(std::string("a content error that names no file: ") + e.what());
+        // Nothing of a broken scene stays.
+        if (!world.objects().empty()) finding(std::string("a refused scene left objects behind: ") + e.what());
         return;
     }
     world.sceneLoaded(-1);
@@ -107,7 +110,8 @@ void asTemplate(std::string_view bytes) {
     Content content(s.withInput);
     try {
         content.loadTemplates(world);
-    } catch (const ContentError&) {
+    } catch (const ContentError& e) {
+        if (e.file().empty()) finding(std::string("a content error that names no file: ") + e.what());
         return;
     }
     // The loader took it, so it is a JSON object; its name is the template's.
