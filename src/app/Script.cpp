@@ -30,6 +30,9 @@ bool toInt(const std::string& text, int& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// Far outside any window (they are at most 8192 pixels wide), and well within a float.
+constexpr double kMaxPixel = 1000000;
+
 }  // namespace
 
 Script Script::parse(std::string_view text, const std::string& file) {
@@ -80,6 +83,8 @@ Script Script::parse(std::string_view text, const std::string& file) {
                 fail("the finger id must be a whole number from 0 on");
             double x = 0, y = 0;
             if (!toDouble(w[4], x) || !toDouble(w[5], y)) fail("expected pixel coordinates X Y");
+            if (std::fabs(x) > kMaxPixel || std::fabs(y) > kMaxPixel)
+                fail("pixel coordinates lie within -1000000 to 1000000, not " + w[4] + " " + w[5]);
             a.position = Vec2(static_cast<float>(x), static_cast<float>(y));
             if (w[6] == "down") {
                 a.phase = PointerSample::Kind::Down;

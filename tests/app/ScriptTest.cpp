@@ -61,6 +61,8 @@ TEST(Script, BadLinesNameTheFileAndLine) {
         {"at 1 touch 0 10 down", "touch ID X Y down|move|up"},
         {"at 1 touch -1 10 10 down", "finger id"},
         {"at 1 touch 0 ten 10 down", "pixel coordinates"},
+        {"at 1 touch 0 1e39 10 down", "pixel coordinates lie within"},  // beyond a float
+        {"at 1 touch 0 10 -1000001 move", "pixel coordinates lie within"},
         {"at 1 touch 0 10 10 press", "\"down\", \"move\" or \"up\""},
         {"at 1 screenshot", "screenshot PATH"},
         {"at 1 quit now", "expected \"quit\""},

@@ -16,7 +16,8 @@ struct LoadContext;
 /// The game's authored data: content/project.json, the templates under
 /// content/templates/ and the scenes of the build list. Every loading function
 /// throws ContentError (file, place, fault) on bad content and leaves the world
-/// as it was.
+/// as it was, except loadTemplates: the templates made before the fault stay (the
+/// game stops at a bad template).
 ///
 /// An object in a scene or template file:
 ///   {"name": "Wolf", "id": "w1", "tag": "Untagged", "layer": "Enemy", "active": true,
