@@ -17,6 +17,7 @@
 #include "app/FramePacer.h"
 #include "app/FrameStats.h"
 #include "app/Script.h"
+#include "app/Autoplay.h"
 #include "app/ScriptPlayer.h"
 #include "combat/DebugHitKey.h"
 #include "combat/Player.h"
@@ -79,6 +80,7 @@ struct Run {
     Content content;
     World world;
     std::uint64_t seed = 1;
+    std::optional<Autoplay> bot;
 
     explicit Run(const Options& o) : options(o), contentDir(findContent(o)), content(contentDir) {}
 
@@ -140,6 +142,13 @@ struct Run {
             {"memory", {{"peakRssMb", peakRssMb()}}},
         };
         addPlayer(out);
+        if (bot) {
+            const Autoplay::Stats& b = bot->stats();
+            out["autoplay"] = {{"taps", b.taps},           {"casts", b.casts},
+                               {"flees", b.flees},         {"pointsSpent", b.pointsSpent},
+                               {"takeOffs", b.takeOffs},   {"scenesLoaded", b.scenesLoaded},
+                               {"retries", b.retries},     {"matesAccepted", b.matesAccepted}};
+        }
         return out;
     }
 
@@ -262,6 +271,10 @@ struct Run {
             player.emplace(world, std::move(*script), renderer);
             window.addInputSource(&*player);
         }
+        if (options.autoplay) {
+            bot.emplace(world, static_cast<std::uint32_t>(seed ^ (seed >> 32)));
+            window.addInputSource(&*bot);
+        }
 
         world.setSceneBuilder([this](World& w, int build) { content.buildScene(w, build); });
         if (index >= 0) {
@@ -335,6 +348,7 @@ struct Run {
                        "; no screenshot saved to " + options.screenshot);
         }
         if (player) window.removeInputSource(&*player);
+        if (bot) window.removeInputSource(&*bot);
         world.ApplicationQuit();
         Prefs::global().Save();
 

@@ -146,6 +146,8 @@ std::string checkTogether(const Options& o) {
                    std::to_string(static_cast<long long>(frames)) + " frames; a run has at most " +
                    std::to_string(kMaxFrames);
     }
+    if (o.autoplay && !o.script.empty())
+        return "--autoplay and --script " + o.script + " would both work the controls; give one";
     if (!o.lang.empty() && !languageFromName(o.lang))
         return "--lang " + o.lang +
                ": unknown language (names as the system gives them: English, German, French, "
@@ -194,7 +196,6 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     }
     std::string fault = emptyText(app, o);
     if (fault.empty()) fault = readNumbers(app, t, o);
-    if (fault.empty() && o.autoplay) fault = "--autoplay is not available in this build yet";
     if (fault.empty()) fault = splitScreenshot(o);
     if (fault.empty()) fault = checkTogether(o);
     if (!fault.empty()) {

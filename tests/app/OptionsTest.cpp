@@ -151,13 +151,16 @@ TEST(Options, ScreenshotsTakeAnOptionalFrame) {
     }
 }
 
-TEST(Options, TheWindowAndScriptsAreAvailableButAutoplayIsNot) {
+TEST(Options, TheWindowScriptsAndTheBotAreAvailableButNotTheBotWithAScript) {
     EXPECT_FALSE(parse({}).exitStatus) << "a window";
     EXPECT_FALSE(parse({"--headless", "--script", "s.txt", "--screenshot", "x.png"}).exitStatus);
-    auto p = parse({"--headless", "--autoplay"});
+    EXPECT_FALSE(parse({"--headless", "--autoplay"}).exitStatus);
+    EXPECT_FALSE(parse({"--autoplay"}).exitStatus) << "the demo mode, in a window";
+    auto p = parse({"--headless", "--autoplay", "--script", "s.txt"});
     ASSERT_TRUE(p.exitStatus);
     EXPECT_EQ(*p.exitStatus, 2);
-    EXPECT_NE(p.message.find("--autoplay"), std::string::npos);
+    EXPECT_NE(p.message.find("--autoplay"), std::string::npos) << p.message;
+    EXPECT_NE(p.message.find("s.txt"), std::string::npos) << p.message;
 }
 
 namespace fs = std::filesystem;

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/PointerInput.h"
+#include "platform/math/Random.h"
+#include "platform/math/Vec3.h"
+#include "platform/render/InputSource.h"
+
+namespace ew {
+
+class World;
+class GameObject;
+class Hitable;
+class Player;
+
+/// The game's bot (`--autoplay`): plays as a player would, with nothing but the on-screen
+/// controls. It decides from what is on the screen's world (the character, the monsters around
+/// it, the HUD's screens) and acts only by touching: it holds a finger on the joystick to walk
+/// and turn, taps the HUD's buttons (skills, Fly, the panels, the mating offer, pause, retry) and
+/// the menu's. Where the scene has no joystick it writes the virtual axes the joystick would.
+///
+/// Seeded and headless it is deterministic: it reads game state and a random stream of its own,
+/// never the clock. What it did is counted in `stats()` for the run's report.
+class Autoplay : public InputSource {
+  public:
+    struct Stats {
+        int taps = 0;           ///< buttons tapped
+        int casts = 0;          ///< skill buttons tapped
+        int flees = 0;          ///< times it broke off a fight to recover
+        int pointsSpent = 0;    ///< stat and skill points spent through the panels
+        int takeOffs = 0;       ///< taps of Fly that lifted the character
+        int scenesLoaded = 0;   ///< scenes it loaded through the menu or the pause screen
+        int retries = 0;        ///< game-over screens it left through Retry
+        int matesAccepted = 0;  ///< mating offers it accepted
+    };
+
+    Autoplay(World& world, std::uint32_t seed);
+
+    void feedInput() override;
+    const Stats& stats() const { return stats_; }
+
+  private:
+    enum class Mode { Fight, Flee };
+
+    void play(Player& me);
+    void menu();
+    void steer(float h, float v);
+    void releaseJoystick();
+    /// Taps the active button bound to `key` (a GGUI button's key); false when none is showing.
+    bool tap(std::string_view key);
+    /// Taps the active object named `name`; false when none is showing.
+    bool tapNamed(std::string_view name);
+    bool press(GameObject* target);
+    Hitable* nearestEnemy(const Player& me, float& distance);
+    bool spendPoints(Player& me);
+
+    World& world_;
+    Random random_;
+    Stats stats_;
+    Mode mode_ = Mode::Fight;
+    std::vector<PointerSample> pendingUps_;
+    std::vector<Hitable*> found_;
+    GameObject* joystick_ = nullptr;  ///< the pad the joystick finger is on, while held
+    int lastScene_ = -2;
+    double nextThink_ = 0;      ///< unscaled time of the next decision that may tap
+    double nextSceneTrip_ = 0;  ///< when it next goes back to the menu
+    double stuckSince_ = 0;
+    Vec3 stuckFrom_;
+    double wanderUntil_ = 0;
+    float wanderTurn_ = 0;
+    int lastLevel_ = 0;
+};
+
+}  // namespace ew
