@@ -71,13 +71,22 @@ ui::Text& label(World& w, Transform& parent, std::string name, std::string text,
 
 }  // namespace
 
+// The one that draws: copies in a reloaded menu, which go with their controller, never take over.
+Ref<HouseAdvert> HouseAdvert::drawing_;
+
 void HouseAdvert::Awake() {
+    if (drawing_) return;
+    drawing_ = this;
     Advertising::setOnShow([self = Ref<HouseAdvert>(this)] {
         if (HouseAdvert* h = self.get()) h->Show();
     });
 }
 
-void HouseAdvert::OnDestroy() { Advertising::setOnShow(nullptr); }
+void HouseAdvert::OnDestroy() {
+    if (drawing_.get() != this) return;
+    drawing_ = nullptr;
+    Advertising::setOnShow(nullptr);
+}
 
 int HouseAdvert::nextScene() {
     // Any scene but the menu and the one being played, a different one each time.

@@ -47,6 +47,7 @@ class HouseAdvert : public Component {
     Routine enableClose();
     int nextScene();
 
+    static Ref<HouseAdvert> drawing_;
     Ref<GameObject> advert_;
     Ref<ui::Button> close_;
     Ref<ui::Text> closeLabel_;

@@ -69,7 +69,7 @@ float LoadLevelOnDown::progress() {
     return kDuringWait * std::clamp(done, 0.0f, 1.0f);
 }
 
-void LoadLevelOnDown::Awake() {
+void LoadLevelOnDown::Start() {
     if (scene.empty()) return;
     if (ProjectSettings::current().sceneIndex(scene) < 0) {
         log::info("LoadLevelOnDown on \"" + gameObject().name + "\": no scene \"" + scene +

@@ -48,7 +48,7 @@ class LoadLevelOnDown : public Component, public ui::IPointerClickHandler {
         f("loadad", &LoadLevelOnDown::loadad);
     }
 
-    void Awake() override;
+    void Start() override;
     void OnPointerClick(ui::PointerEventData&) override { Click(); }
     /// What a click does.
     void Click();

@@ -8,9 +8,9 @@ namespace ew {
 
 EW_REGISTER_COMPONENT(LoadingBar)
 
-void LoadingBar::OnEnable() { Update(); }
+void LoadingBar::OnEnable() { LateUpdate(); }
 
-void LoadingBar::Update() {
+void LoadingBar::LateUpdate() {
     if (ui::Image* i = fill.get()) i->fillAmount = LoadLevelOnDown::progress();
 }
 

@@ -24,7 +24,8 @@ class LoadingBar : public Component {
     }
 
     void OnEnable() override;
-    void Update() override;
+    /// After the timed sequences, so the frame that loads shows the bar full.
+    void LateUpdate() override;
 };
 
 }  // namespace ew
