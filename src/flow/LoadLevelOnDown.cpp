@@ -1,6 +1,7 @@
 #include "flow/LoadLevelOnDown.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "flow/AdConroller.h"
@@ -22,10 +23,9 @@ namespace {
 
 // The load under way: one at a time, since the first one replaces the scene.
 struct LoadState {
-    bool active = false;
+    World* world = nullptr;  // none: no load under way
     double startedAt = 0;
     float delay = 0;
-    int sceneIndex = -1;
 };
 LoadState loadState;
 
@@ -34,7 +34,7 @@ double realNow() { return Time::realtimeSinceStartup(); }
 // Values, not the button: the sequence outlives the widget's screen.
 Routine loadSequence(World& world, int level, float delay) {
     co_await WaitForEndOfFrame{};
-    loadState = {true, realNow(), delay, world.sceneIndex()};
+    loadState = {&world, realNow(), delay};
     if (delay != 0) {
         NavigationManager::SetActive("Loading", true);
         co_await WaitForSecondsRealtime{delay};
@@ -45,10 +45,17 @@ Routine loadSequence(World& world, int level, float delay) {
     const auto count = static_cast<int>(ProjectSettings::current().scenes.size());
     if (level < 0 || (count > 0 && level >= count)) {
         // Loading past the build list would end the game; the player stays where they are.
+        loadState = {};
         log::error("LoadLevelOnDown: no scene with build index " + std::to_string(level) +
                    " (the build list has " + std::to_string(count) + ")");
         co_return;
     }
+    // The bar empties once the new scene (or the same one, reloaded) is in.
+    auto id = std::make_shared<Event<int>::Id>();
+    *id = world.sceneLoaded.add(Callback<void(int)>([&world, id](int) {
+        loadState = {};
+        world.sceneLoaded.remove(*id);
+    }));
     world.LoadScene(level);
 }
 
@@ -56,12 +63,7 @@ Routine loadSequence(World& world, int level, float delay) {
 
 float LoadLevelOnDown::progress() {
     const LoadState& s = loadState;
-    if (!s.active) return 0;
-    // A scene has been loaded since: nothing is under way any more.
-    if (World* w = World::currentOrNull(); !w || w->sceneIndex() != s.sceneIndex) {
-        loadState.active = false;
-        return 0;
-    }
+    if (!s.world || s.world != World::currentOrNull()) return 0;
     if (s.delay <= 0) return 1;
     // Most of the bar over the wait; the rest when the scene actually goes.
     constexpr float kDuringWait = 0.9f;

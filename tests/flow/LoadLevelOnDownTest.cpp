@@ -76,6 +76,7 @@ TEST_F(LevelSceneFixture, TheOptionsChooseTheTarget) {
         EXPECT_TRUE(f.loads.empty()) << "the load waits for the end of the frame";
         f.frames(1);
         EXPECT_EQ(f.loads, std::vector<int>{c.expected});
+        EXPECT_EQ(LoadLevelOnDown::progress(), 0.0f) << "nothing under way once loaded, a reload too";
     }
 }
 
