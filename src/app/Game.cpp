@@ -43,6 +43,7 @@
 #include "platform/render/Window.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Prefs.h"
+#include "platform/services/StoreLink.h"
 #include "platform/services/SystemLanguage.h"
 
 namespace ew {
@@ -238,6 +239,10 @@ struct Run {
         if (!Prefs::open(options.prefs.empty() ? Prefs::defaultPath() : fs::path(options.prefs))) {
             std::fprintf(stderr, "emberwing: %s\n", Prefs::global().problem().c_str());
             return 2;
+        }
+        if (options.headless) {
+            // No browser for a run without a window: the link is only written down.
+            StoreLink::setOpener([](const std::string& link) { log::info("store link: " + link); });
         }
         Analytics::setFile(Prefs::global().path().parent_path() / "analytics.jsonl");
         if (options.quality) {

@@ -19,7 +19,7 @@ struct MenuRun {
     std::vector<std::string> screens;
 };
 
-// The menu skeleton driven end to end by scripted clicks through the real
+// The menu skeleton (a fixture now; the game's menu is content/scenes/menu.json) driven end to end by scripted clicks through the real
 // pointer path: the screens showing at the end are what the navigation left.
 TEST(MenuScene, ScriptedClicksNavigateBetweenScreens) {
     const MenuRun runs[] = {
@@ -36,7 +36,7 @@ TEST(MenuScene, ScriptedClicksNavigateBetweenScreens) {
         std::ofstream(dir / "menu.script") << run.script;
         Options o;
         o.headless = true;
-        o.scene = "Menu";
+        o.scene = EW_TEST_FIXTURES "/ui/menu-skeleton.json";
         o.script = (dir / "menu.script").string();
         o.report = (dir / "report.json").string();
         o.prefs = (dir / "prefs.json").string();

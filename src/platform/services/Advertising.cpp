@@ -2,6 +2,8 @@
 
 #include "platform/core/Log.h"
 
+#include <string>
+
 namespace ew {
 namespace {
 
@@ -34,7 +36,10 @@ bool Advertising::isValidPublisherId(std::string_view id) {
 bool Advertising::Start(std::string_view publisherId, int flags) {
     State& s = state();
     if (!isValidPublisherId(publisherId)) {
-        log::error("adverts: the publisher id must be 32 lowercase hexadecimal characters; adverts stay off");
+        log::error(std::string("adverts: the publisher id (\"publisherId\" in the \"services\" of "
+                               "content/project.json) must be 32 lowercase hexadecimal characters, ") +
+                   (publisherId.empty() ? "and none is set" : "got " + std::to_string(publisherId.size()) + " characters") +
+                   "; adverts stay off");
         return false;
     }
     s.started = true;

@@ -179,6 +179,55 @@ float arrow(Vec2 p) {
     return std::min(head, stem);
 }
 
+float play(Vec2 p) {
+    return polygonD(p, {{0.3f, 0.16f}, {0.84f, 0.5f}, {0.3f, 0.84f}}) - 0.04f;
+}
+
+float gear(Vec2 p) {
+    constexpr int kTeeth = 8;
+    constexpr float kPi = 3.14159265f;
+    Vec2 q = p - Vec2{0.5f, 0.5f};
+    // Fold every tooth onto the one pointing right.
+    float angle = std::atan2(q.y, q.x);
+    const float sector = 2 * kPi / kTeeth;
+    angle = std::fmod(angle + sector * 0.5f + 2 * kPi, sector) - sector * 0.5f;
+    float r = length(q);
+    Vec2 folded{r * std::cos(angle) + 0.5f, r * std::sin(angle) + 0.5f};
+    float tooth = boxD(folded, {0.84f, 0.5f}, {0.1f, 0.075f}, 0.03f);
+    float ring = circleD(p, {0.5f, 0.5f}, 0.31f);
+    return subtract(std::min(ring, tooth), circleD(p, {0.5f, 0.5f}, 0.13f));
+}
+
+float star(Vec2 p) {
+    constexpr float kPi = 3.14159265f;
+    std::vector<Vec2> v;
+    for (int i = 0; i < 10; ++i) {
+        float a = -kPi / 2 + static_cast<float>(i) * kPi / 5;
+        float r = i % 2 == 0 ? 0.44f : 0.19f;
+        v.push_back({0.5f + r * std::cos(a), 0.54f + r * std::sin(a)});
+    }
+    return polygonD(p, v) - 0.02f;
+}
+
+float power(Vec2 p) {
+    constexpr float kStroke = 0.065f;
+    float ring = std::abs(circleD(p, {0.5f, 0.55f}, 0.3f)) - kStroke;
+    float gap = polygonD(p, {{0.5f, 0.55f}, {0.2f, 0.0f}, {0.8f, 0.0f}});
+    float bar = taperedSegmentD(p, {0.5f, 0.12f}, {0.5f, 0.5f}, kStroke, kStroke);
+    return std::min(subtract(ring, gap - 0.06f), bar);
+}
+
+float back(Vec2 p) {
+    float head = polygonD(p, {{0.12f, 0.5f}, {0.5f, 0.16f}, {0.5f, 0.84f}}) - 0.02f;
+    float stem = boxD(p, {0.62f, 0.5f}, {0.24f, 0.1f}, 0.03f);
+    return std::min(head, stem);
+}
+
+float closeCross(Vec2 p) {
+    return std::min(taperedSegmentD(p, {0.22f, 0.22f}, {0.78f, 0.78f}, 0.07f, 0.07f),
+                    taperedSegmentD(p, {0.78f, 0.22f}, {0.22f, 0.78f}, 0.07f, 0.07f));
+}
+
 }  // namespace
 
 ew::Image SpriteArt::roundedPanel(int size, float radius) {
@@ -208,8 +257,9 @@ ew::Image SpriteArt::ring(int size, float thickness) {
 }
 
 const std::vector<std::string>& SpriteArt::iconNames() {
-    static const std::vector<std::string> names = {"flame",  "claw",  "fangs", "grab", "wings",
-                                                   "camera", "pause", "heart", "arrow"};
+    static const std::vector<std::string> names = {
+        "flame", "claw", "fangs", "grab", "wings", "camera", "pause", "heart", "arrow",
+        "play",  "gear", "star",  "power", "back", "close"};
     return names;
 }
 
@@ -233,6 +283,18 @@ ew::Image SpriteArt::icon(std::string_view name, int size) {
         shape = heart;
     else if (name == "arrow")
         shape = arrow;
+    else if (name == "play")
+        shape = play;
+    else if (name == "gear")
+        shape = gear;
+    else if (name == "star")
+        shape = star;
+    else if (name == "power")
+        shape = power;
+    else if (name == "back")
+        shape = back;
+    else if (name == "close")
+        shape = closeCross;
     if (!shape) return {};
     return render(size, shape);
 }

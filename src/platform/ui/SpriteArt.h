@@ -24,7 +24,8 @@ class SpriteArt {
     /// One of the HUD icons (see iconNames()), `size` pixels square; an empty
     /// image for an unknown name.
     static ew::Image icon(std::string_view name, int size);
-    /// "flame", "claw", "fangs", "grab", "wings", "camera", "pause", "heart", "arrow".
+    /// "flame", "claw", "fangs", "grab", "wings", "camera", "pause", "heart", "arrow", and
+    /// for the menus "play", "gear", "star", "power", "back", "close".
     static const std::vector<std::string>& iconNames();
 };
 

@@ -17,6 +17,8 @@ namespace ew::ui {
 ///   "circle", "ring"         a disc and a circle outline
 ///   "flame", "claw", "fangs", "grab", "wings", "camera", "pause", "heart", "arrow"
 ///                            the HUD icons, 128 pixels square
+///   "play", "gear", "star", "power", "back", "close"
+///                            the menus' icons, the same size
 /// Game code may add more (a map picture, a marker). Names are exact and
 /// case-sensitive; a name is registered once. Main thread only.
 class SpriteRegistry {

@@ -33,7 +33,8 @@ Coverage coverageOf(const ui::Sprite& s) {
 
 TEST(Sprites, EveryBuiltInSpriteIsDrawnAndTheIconsDiffer) {
     const char* names[] = {"panel", "panel_small", "frame", "circle", "ring",  "flame", "claw",
-                           "fangs", "grab",        "wings", "camera", "pause", "heart", "arrow"};
+                           "fangs", "grab",        "wings", "camera", "pause", "heart", "arrow",
+                           "play",  "gear",        "star",  "power",  "back",  "close"};
     std::set<std::string> shapes;
     for (const char* name : names) {
         const ui::Sprite* s = ui::SpriteRegistry::find(name);

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/Game.h"
+#include "app/Options.h"
+
+namespace ew {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The player's way through the game from a fresh start, with the mouse and the back key:
+// the menu's start advert is closed, Play, the Valley, back to the menu (another advert),
+// Settings, a quality change, back. Each leg ends in its own report.
+TEST(MenuRoute, MenuToTheValleyAndBackToSettings) {
+    const fs::path dir = fs::temp_directory_path() / ("ew-route-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string toValley =
+        "at 5.2 click btnAdvertClose\n"  // the start advert can be closed after 3 s
+        "at 5.6 click btnPlay\n"
+        "at 6.3 click btnValley\n";
+    const std::string backAndSettings =
+        "at 9.0 key Escape down\n"  // the back key from the game: to the menu
+        "at 9.05 key Escape up\n"
+        "at 13.0 click btnAdvertClose\n"
+        "at 13.4 click btnSettings\n"
+        "at 14.1 click btnQualityFast\n"
+        "at 14.4 click btnSettingsBack\n";
+    struct Leg {
+        std::string script;
+        int scene;
+        std::vector<std::string> screens;
+    };
+    const Leg legs[] = {
+        {toValley + "at 8.5 quit\n", 1, {"Game"}},
+        {toValley + backAndSettings + "at 15.5 quit\n", 0, {"Main"}},
+    };
+    for (const Leg& leg : legs) {
+        fs::remove(dir / "prefs.json");
+        fs::remove(dir / "prefs.json.bak");
+        std::ofstream(dir / "route.txt") << leg.script;
+        Options o;
+        o.headless = true;
+        o.mute = true;
+        o.script = (dir / "route.txt").string();
+        o.report = (dir / "report.json").string();
+        o.prefs = (dir / "prefs.json").string();
+        ASSERT_EQ(runGame(o), 0) << leg.script;
+        const auto report = nlohmann::json::parse(std::ifstream(dir / "report.json"));
+        EXPECT_EQ(report["scene"]["index"], leg.scene) << leg.script;
+        EXPECT_EQ(report["screens"].get<std::vector<std::string>>(), leg.screens) << leg.script;
+        EXPECT_EQ(report["log"]["errors"], 0) << "every click found its button";
+    }
+    const auto prefs = nlohmann::json::parse(std::ifstream(dir / "prefs.json"));
+    EXPECT_EQ(prefs.value("quality", -1), 1) << "the quality chosen in the menu is kept";
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ew
