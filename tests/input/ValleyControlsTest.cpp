@@ -104,7 +104,7 @@ TEST_F(ValleyControls, CameraRidesBehindTheDragonAndCyclesWithItsButtonAndKeyC) 
     EXPECT_GT(view.y, 2) << "above";
     EXPECT_LT(view.z, -5) << "behind";
 
-    tap(1, centreOf("Camera Switch"));
+    tap(1, centreOf("CameraSwitch"));
     EXPECT_EQ(cam->currentType(), CameraType::Orbit);
     pressKey("C");
     EXPECT_EQ(cam->currentType(), CameraType::Velocity);
@@ -126,7 +126,7 @@ TEST_F(ValleyControls, GroundControlsShowAndFlightControlsWait) {
     NavigationManager::SetActive("Ground", false);
     NavigationManager::SetActive("Fly", true);
     frame();
-    const Vec2 pad = centreOf("Pitch Pad");
+    const Vec2 pad = centreOf("PitchPad");
     frame({at(PointerSample::Kind::Down, 0, pad)});
     frame({at(PointerSample::Kind::Move, 0, pad + Vec2{30, -55})});
     EXPECT_NEAR(CrossInput::axisn[static_cast<int>(Axis::Pitch)], 0.5f, 1e-3);
@@ -146,7 +146,7 @@ TEST_F(ValleyControls, OneThumbWalksWhileTheOtherSwitchesTheCamera) {
     frame({at(PointerSample::Kind::Move, 0, stick + Vec2{0, -80})});  // up the screen
     EXPECT_NEAR(CrossInput::GetAxis(Axis::Vertical), 80.0f / 90, 1e-3);
     seconds(0.5f);
-    tap(1, centreOf("Camera Switch"));
+    tap(1, centreOf("CameraSwitch"));
     seconds(0.5f);
     EXPECT_EQ(NewCamera::instance.get()->currentType(), CameraType::Orbit);
     EXPECT_NEAR(CrossInput::GetAxis(Axis::Vertical), 80.0f / 90, 1e-3) << "still walking";
