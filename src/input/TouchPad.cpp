@@ -31,7 +31,12 @@ void setTilt(ui::Image& knob, float degrees) {
 
 }  // namespace
 
-void TouchPad::Start() {
+void TouchPad::Start() { takeLook(); }
+
+void TouchPad::takeLook() {
+    // A screen shown this frame gets its touches before its first frame runs:
+    // the look is taken at whichever comes first, never from a touched pad.
+    if (started_) return;
     c = nearestCanvas(gameObject());
     if (ui::Image* b = back.get()) {
         backenab = backdisab = b->color;
@@ -86,11 +91,13 @@ void TouchPad::touchEnd(bool resetTilt) {
 
 void TouchPad::OnPointerDown(ui::PointerEventData& e) {
     if (!finger_.take(e.pointerId)) return;
+    takeLook();
     touchStart(e);
 }
 
 void TouchPad::OnBeginDrag(ui::PointerEventData& e) {
     if (!finger_.take(e.pointerId)) return;
+    takeLook();
     touchStart(e);
 }
 

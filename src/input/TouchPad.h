@@ -68,6 +68,8 @@ public:
     void OnEndDrag(ui::PointerEventData& e) override;
 
 private:
+    /// The canvas and the idle and touched colours, once.
+    void takeLook();
     void touchStart(const ui::PointerEventData& e);
     void touchEnd(bool resetTilt);
     /// Pointer offset from the centre at the start of the touch, in canvas units.

@@ -10,6 +10,7 @@
 #include "input/CrossInput.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/HardwareInput.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/math/Quat.h"
@@ -294,6 +295,40 @@ TEST_F(NewCameraTest, NewPlayerCharacterBringsItsOwnCurrentSetup) {
     GameObject* fourth = character("Fourth", {CameraType::SmoothFollow});
     GameManager::SetPlayer(fourth, false);
     EXPECT_EQ(cam->currentType(), CameraType::SmoothFollow);
+}
+
+TEST_F(NewCameraTest, SetupsMissingTheirPiecesDoNotStopTheCamera) {
+    std::vector<std::string> warnings;
+    log::setSink([&](LogLevel level, std::string_view text) {
+        if (level != LogLevel::Info) warnings.emplace_back(text);
+    });
+    player = character("Ember", {CameraType::SmoothFollow2, CameraType::Velocity});
+    player->tag = "Player";
+    player->GetComponent<NewCameraSettings>()->settings[0].container = nullptr;
+    manager();
+    NewCamera* cam = rig();
+    cam->transform().GetChild(0)->setLocalPosition({1, 2, 3});  // before its first frame
+    world.Tick(kFrame);
+    expectNear(view(*cam).localPosition(), {1, 2, 3});
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("SmoothFollow2"), std::string::npos) << warnings[0];
+    expectNear(cam->transform().position(), player->transform().position());
+
+    // Velocity without a rigid body: the fly-by stands still at the character.
+    GameGUI::Call("cameraswitch");
+    run(1);
+    expectNear(cam->transform().position(), player->transform().position());
+
+    // A rig without a child to hold the view says so and still follows.
+    warnings.clear();
+    GameObject* bare = world.CreateGameObject("Bare Rig");
+    auto* lone = bare->AddComponent<NewCamera>();
+    world.Tick(kFrame);
+    EXPECT_EQ(lone->offset.get(), nullptr);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings[0].find("Bare Rig"), std::string::npos) << warnings[0];
+    expectNear(bare->transform().position(), player->transform().position());
+    log::setSink(nullptr);
 }
 
 }  // namespace

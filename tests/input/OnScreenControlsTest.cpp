@@ -37,6 +37,13 @@ class ControlsTest : public ::testing::Test {
     /// A joystick: a 400-unit base at `at` (offset from the canvas centre) with
     /// a knob, the pad on the base. Its first frame has run when this returns.
     TouchPad* pad(Vec2 at, Color backColour = {1, 1, 1, 0.8f}, Color knobColour = {1, 1, 1, 1}) {
+        TouchPad* p = unstartedPad(at, backColour, knobColour);
+        ui.frame();
+        return p;
+    }
+    /// The same, before its first frame.
+    TouchPad* unstartedPad(Vec2 at, Color backColour = {1, 1, 1, 0.8f},
+                           Color knobColour = {1, 1, 1, 1}) {
         GameObject* base = ui.makeBox("Pad", canvas, at, {400, 400});
         GameObject* knob = ui.makeBox("Knob", base, {0, 0}, {80, 80});
         base->GetComponent<ui::Image>()->color = backColour;
@@ -45,7 +52,6 @@ class ControlsTest : public ::testing::Test {
         auto* p = base->AddComponent<TouchPad>();
         p->back = base->GetComponent<ui::Image>();
         p->handle = knob->GetComponent<ui::Image>();
-        ui.frame();
         return p;
     }
     GameObject* box(const std::string& name, Vec2 at, Vec2 size = {120, 120}) {
@@ -162,6 +168,22 @@ TEST_F(ControlsTest, IdleColoursAreFadedAndAnInvisibleBaseStaysInvisible) {
     ui.frame({UiFixture::up(1, pixel(g, {0, 0}))});
     EXPECT_FLOAT_EQ(ghost->back->color.a, 0);
     EXPECT_FLOAT_EQ(ghost->handle->color.a, 0.3f);
+}
+
+TEST_F(ControlsTest, PadTouchedInTheFrameItIsShownKeepsItsLook) {
+    // A flight screen appears and the thumb is already there: the touch comes in
+    // before the pad's first frame.
+    TouchPad* p = unstartedPad({0, 0}, {0.1f, 0.1f, 0.1f, 0.6f}, {1, 1, 1, 0.9f});
+    const GameObject& o = p->gameObject();
+    ui.frame({UiFixture::down(0, pixel(o, {0, 0}))});
+    EXPECT_FLOAT_EQ(p->back->color.a, 0.6f);
+    EXPECT_FLOAT_EQ(p->handle->color.a, 0.9f);
+    ui.frame({UiFixture::move(0, pixel(o, {0, 50}))});
+    EXPECT_NEAR(axis(Axis::Vertical), 0.5f, 1e-4);
+    ui.frame({UiFixture::up(0, pixel(o, {0, 50}))});
+    EXPECT_FLOAT_EQ(p->back->color.a, 0.3f);
+    EXPECT_FLOAT_EQ(p->handle->color.a, 0.3f);
+    EXPECT_FLOAT_EQ(p->handle->color.r, 1);
 }
 
 TEST_F(ControlsTest, HidingAHeldPadReleasesItsAxesAndKeepsTheTilt) {
