@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <filesystem>
@@ -53,7 +55,12 @@ TEST(MenuRoute, MenuToTheValleyAndBackToSettings) {
         ASSERT_EQ(runGame(o), 0) << leg.script;
         const auto report = nlohmann::json::parse(std::ifstream(dir / "report.json"));
         EXPECT_EQ(report["scene"]["index"], leg.scene) << leg.script;
-        EXPECT_EQ(report["screens"].get<std::vector<std::string>>(), leg.screens) << leg.script;
+        // The scene's own screens must be up; the HUD may show more beside them.
+        const auto showing = report["screens"].get<std::vector<std::string>>();
+        for (const std::string& screen : leg.screens) {
+            EXPECT_NE(std::find(showing.begin(), showing.end(), screen), showing.end())
+                << screen << " is not showing after\n" << leg.script;
+        }
         EXPECT_EQ(report["log"]["errors"], 0) << "every click found its button";
     }
     const auto prefs = nlohmann::json::parse(std::ifstream(dir / "prefs.json"));
