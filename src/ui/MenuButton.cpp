@@ -1,8 +1,10 @@
 #include "ui/MenuButton.h"
 
+#include "platform/audio/AudioListener.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Register.h"
+#include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
 #include "ui/GameGUI.h"
@@ -18,6 +20,10 @@ void MenuButton::OnPointerClick(ui::PointerEventData&) {
     loading_ = true;
     log::info("loading");
     GameGUI::Clear();
+    // Pressed on a pause screen: the scene left behind took its pause with it, and a scene
+    // without a game manager (the menu) would otherwise start frozen and silent.
+    Time::setTimeScale(1);
+    AudioListener::setPause(false);
     world().LoadScene(scene);
 }
 

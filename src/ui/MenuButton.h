@@ -7,7 +7,8 @@
 namespace ew {
 
 /// The pause screen's "Menu": a click leaves the scene for build index `scene`,
-/// dropping the scene's bindings first, as the back key does from the HUD. A
+/// dropping the scene's bindings first, as the back key does from the HUD, and
+/// lets game time and sound run again for the scene it loads. A
 /// Button on the same object that is not interactable blocks the click.
 class MenuButton : public Component, public ui::IPointerDownHandler, public ui::IPointerClickHandler {
     EW_COMPONENT(MenuButton, Component)

@@ -5,6 +5,7 @@
 
 #include "../flow/TempStore.h"
 #include "app/ContentLoader.h"
+#include "platform/audio/AudioListener.h"
 #include "combat/Player.h"
 #include "creatures/BasicPlayerController.h"
 #include "platform/core/Content.h"
@@ -158,6 +159,18 @@ TEST_F(ValleyHud, PauseShowsTheMapWithTheMarkerWhereThePlayerIsAndResumeGoesOn) 
     EXPECT_FALSE(shown("Paused"));
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(ValleyHud, MenuOnThePauseScreenLeavesForTheFirstSceneRunning) {
+    frames(10);
+    tap("Pause Button");
+    ASSERT_TRUE(shown("Paused"));
+    tap("Pause Screen/Window/Menu Button");
+    frames(2);
+    EXPECT_EQ(world.sceneIndex(), 0);
+    EXPECT_EQ(NavigationManager::Get("Paused"), nullptr) << "the Valley's screens went with it";
+    EXPECT_EQ(Time::timeScale(), 1) << "the first scene has no game manager to unpause it";
+    EXPECT_FALSE(AudioListener::pause());
 }
 
 }  // namespace
