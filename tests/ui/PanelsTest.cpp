@@ -208,7 +208,7 @@ TEST_F(Panels, TheStatButtonSpendsOnePointPerClickThroughThePointer) {
     EXPECT_EQ(shows(row(sp, "mp"), 0), "2");
 }
 
-TEST_F(Panels, AnUnknownStatKeyOrNoCharacterSpendsNothing) {
+TEST_F(Panels, AnUnknownStatKeyNoCharacterOrAFullStatSpendsNothing) {
     Prefs::global().SetInt("stats", 2);
     auto* sp = panel<StatPanel>({"hp"});
     sp->transform().parent()->gameObject().SetActive(true);  // no character yet
@@ -219,6 +219,16 @@ TEST_F(Panels, AnUnknownStatKeyOrNoCharacterSpendsNothing) {
     EXPECT_EQ(stored("stats"), 2) << "a point spent on no stat would be lost";
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_THAT(warnings[0], HasSubstr("\"strength\""));
+
+    // A stat at the most the store reads back: a point spent there would be gone at the next load.
+    Prefs::global().SetInt("defance", Player::kMaxPoints);
+    hero();
+    GameObject& screen = sp->transform().parent()->gameObject();
+    screen.SetActive(false);
+    screen.SetActive(true);  // shown again: it takes the new character
+    sp->upgrade("defance");
+    EXPECT_EQ(stored("defance"), Player::kMaxPoints);
+    EXPECT_EQ(stored("stats"), 2);
     EXPECT_THAT(soundsPlaying(), IsEmpty());
 }
 
