@@ -8,7 +8,9 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Register.h"
+#include "platform/core/Transform.h"
 #include "platform/math/Mathf.h"
+#include "platform/services/Prefs.h"
 #include "ui/GValue.h"
 
 namespace ew {
@@ -41,6 +43,16 @@ void appendFloat(std::string& out, float value) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     if (ec == std::errc()) out.append(buf, end);
+}
+
+// The badge is the text's parent: shown with the count while there are points to spend.
+void showPoints(ui::Text* t, const char* key) {
+    if (!t) return;
+    const int n = Prefs::global().GetIntInRange(key, 0, 0, Player::kMaxPoints);
+    Transform* badge = t->transform().parent();
+    if (badge) badge->gameObject().SetActive(n > 0);
+    t->text.clear();
+    appendInt(t->text, n);
 }
 
 }  // namespace
@@ -94,6 +106,8 @@ void CharPanel::LevelGained() {
 }
 
 void CharPanel::Update() {
+    showPoints(statpoints.get(), "stats");
+    showPoints(skillpoints.get(), "skill");
     const Player* p = player_.get();
     if (!p) {
         if (!attach()) return;

@@ -20,7 +20,8 @@ class Player;
 /// the first frame; should the character not be there yet, it keeps looking
 /// every frame and starts showing once it is. The bars and texts follow the
 /// character every frame; the bars' maxima follow UpdateStats and level gains
-/// through the character's panel hooks.
+/// through the character's panel hooks. Badges with the unspent points tell the
+/// player when the stat or skill panel has something to spend.
 class CharPanel : public Component {
     EW_COMPONENT(CharPanel, Component)
   public:
@@ -31,6 +32,10 @@ class CharPanel : public Component {
     Ref<ui::Slider> hp;
     Ref<ui::Slider> mp;
     Ref<ui::Slider> exp;
+    /// Optional: the unspent stat and skill points (the store's "stats" and "skill"),
+    /// each on a badge (the text's parent) that is shown only while there are some.
+    Ref<ui::Text> statpoints;
+    Ref<ui::Text> skillpoints;
 
     template <class F>
     static void Describe(F& f) {
@@ -39,6 +44,8 @@ class CharPanel : public Component {
         f("hp", &CharPanel::hp);
         f("mp", &CharPanel::mp);
         f("exp", &CharPanel::exp);
+        f("statpoints", &CharPanel::statpoints);
+        f("skillpoints", &CharPanel::skillpoints);
     }
 
     void Start() override;

@@ -393,6 +393,27 @@ TEST_F(CharacterPanel, ShowsLevelBarsAndTextsAndFollowsBlowsAndLevelGains) {
     EXPECT_EQ(cp->thp()->text, "200/205");
 }
 
+TEST_F(CharacterPanel, ItsBadgesShowUnspentPointsOnlyWhileThereAreSome) {
+    Prefs::global().SetInt("stats", 2);
+    hero();
+    CharPanel* cp = make();
+    GameObject* statBadge = f.makeBox("Stat Badge", &cp->gameObject(), {0, 0}, {30, 30});
+    cp->statpoints = f.makeBox("Count", statBadge, {0, 0}, {30, 30}, false)->AddComponent<ui::Text>();
+    GameObject* skillBadge = f.makeBox("Skill Badge", &cp->gameObject(), {40, 0}, {30, 30});
+    cp->skillpoints = f.makeBox("Count", skillBadge, {0, 0}, {30, 30}, false)->AddComponent<ui::Text>();
+    f.frame();
+    EXPECT_TRUE(statBadge->activeSelf());
+    EXPECT_EQ(cp->statpoints->text, "2");
+    EXPECT_FALSE(skillBadge->activeSelf()) << "no skill points";
+
+    Prefs::global().SetInt("stats", 0);
+    Prefs::global().SetInt("skill", 3);
+    f.frame();
+    EXPECT_FALSE(statBadge->activeSelf());
+    EXPECT_TRUE(skillBadge->activeSelf());
+    EXPECT_EQ(cp->skillpoints->text, "3");
+}
+
 TEST_F(CharacterPanel, WaitsForACharacterThatComesLate) {
     CharPanel* cp = make();
     f.frame();
