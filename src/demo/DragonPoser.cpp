@@ -1,5 +1,9 @@
 #include "demo/DragonPoser.h"
 
+#include <algorithm>
+
+#include "combat/Player.h"
+
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/HardwareInput.h"
@@ -7,6 +11,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Rigidbody.h"
+#include "skills/PlayerSkills.h"
 
 namespace ew {
 
@@ -38,8 +43,12 @@ void DragonPoser::Update() {
         nextSkill_ -= Time::deltaTime();
         if (nextSkill_ <= 0) {
             nextSkill_ = skillEvery;
-            anim->SetInteger("Skill", skill);
-            anim->SetTrigger("Attack");
+            // Through the skill table, as a mate casts, so the hit makes its effect; the
+            // poser keeps the mana up, a viewing scene has nothing to regenerate it.
+            if (auto* table = d->GetComponentInChildren<PlayerSkills>()) {
+                if (Player* p = table->player.get()) p->MP = std::max(p->MP, 100.0f);
+                table->MAttack(skill - 1);
+            }
         }
     }
 }

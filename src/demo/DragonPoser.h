@@ -13,9 +13,9 @@
 namespace ew {
 
 /// Holds `dragon`, a dragon of the viewing scene, in a pose: still (its body kinematic),
-/// flying or walking, on its small or its level-10 body, and repeating a skill
-/// every `skillEvery` seconds. It sets the animator's parameters the way the
-/// dragon's controller does in play.
+/// flying or walking, on its small or its level-10 body, and casting a skill
+/// of its table every `skillEvery` seconds (as a mate does). It sets the
+/// animator's parameters the way the dragon's controller does in play.
 class DragonPoser : public Component {
     EW_COMPONENT(DragonPoser, Component)
   public:
@@ -25,7 +25,7 @@ class DragonPoser : public Component {
     float speed = 0;
     /// Show the level-10 body (the child "rend").
     bool grown = false;
-    /// The animator "Skill" to repeat (1 Bite … 4 Grab), 0 none.
+    /// The entry of the skill table to cast, from 1 (1 Bite … 4 Grab); 0 none.
     int skill = 0;
     float skillEvery = 3;
 
@@ -36,7 +36,7 @@ class DragonPoser : public Component {
         f("flying", &DragonPoser::flying);
         f("speed", &DragonPoser::speed, Range{0, 2});
         f("grown", &DragonPoser::grown);
-        f("skill", &DragonPoser::skill, Range{0, 4});
+        f("skill", &DragonPoser::skill, Range{0, 64});
         f("skillEvery", &DragonPoser::skillEvery, Range{0.1, 100});
     }
 

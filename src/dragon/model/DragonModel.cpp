@@ -209,7 +209,10 @@ std::vector<DragonModel::Bone> DragonModel::bones() const {
         const Vec3 wrist = elbow + Vec3(0.32f * wingSpan, 0.05f, 0.12f);
         int w = add("Wing" + lr + "1", chest, Mirror(shoulder, side));
         w = add("Wing" + lr + "2", w, Mirror(elbow, side));
-        add("Wing" + lr + "3", w, Mirror(wrist, side));
+        // The webs hold the membrane's trailing edge: folding, the clips draw them in along the arm.
+        add("Web" + lr + "2", w, Mirror(elbow, side));
+        w = add("Wing" + lr + "3", w, Mirror(wrist, side));
+        add("Web" + lr + "3", w, Mirror(wrist, side));
     }
     return out;
 }
@@ -445,10 +448,11 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
                    {tip, 0.005f, 0.005f, One(w3)}},
                   5, Vec3::forward(), plain(colors.wing));
         const Vertex S{sh, One(w1)}, E{el, Blend(w1, w2, 0.5f)}, W{wr, Blend(w2, w3, 0.5f)}, T{tip, One(w3)};
-        const Vertex F1{wr + Mirror(Vec3(0.12f * wingSpan * span, -0.05f, -0.95f * wingChord), side), One(w3)};
-        const Vertex F2{el + Mirror(Vec3(0.02f * wingSpan, -0.05f, -1.0f * wingChord), side), One(w2)};
+        const int web2 = bone("Web" + lr + "2"), web3 = bone("Web" + lr + "3");
+        const Vertex F1{wr + Mirror(Vec3(0.12f * wingSpan * span, -0.05f, -0.95f * wingChord), side), One(web3)};
+        const Vertex F2{el + Mirror(Vec3(0.02f * wingSpan, -0.05f, -1.0f * wingChord), side), One(web2)};
         const Vertex R{Mirror(Vec3(0.3f * bodyWidth, H + 0.3f * bodyHeight, -0.42f * L), side), One(bone("Hips"))};
-        const Color32 front = colors.membrane, back = colors.wing;
+        const Color32 front = colors.membrane, back = Color32::Lerp(colors.membrane, colors.wing, 0.35f);
         skin.sheet(S, E, R, front, back);
         skin.sheet(E, F2, R, front, back);
         skin.sheet(E, W, F2, front, back);
