@@ -56,6 +56,8 @@ void DrCam::Start() {
     cont = findDragon(*t);
 }
 
+Camera* DrCam::camera() const { return cam.get(); }
+
 float DrCam::targetFlySpeed() const {
     const Component* dragon = cont.get();
     if (!dragon) return 0;

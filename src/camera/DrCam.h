@@ -53,7 +53,7 @@ class DrCam : public Component {
     void FixedUpdate() override;
 
     // --- for tests and tools ---
-    Camera* camera() const { return cam.get(); }
+    Camera* camera() const;
     const DampedSpring* spring() const { return m_PositionSpring.get(); }
     /// The target's `flyspeed`, or 0 when it has no player dragon.
     float targetFlySpeed() const;

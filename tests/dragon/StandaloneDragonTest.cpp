@@ -99,7 +99,8 @@ class StandaloneDragon : public ::testing::Test {
         return *dragon;
     }
     Animator& animator() { return *dragonObject->GetComponent<Animator>(); }
-    Transform& mouth() { return *dragonObject->transform().Find("Hips/Neck/head/Mouth"); }
+    /// The first skill's mount point.
+    Transform& mouth() { return dragonObject->GetComponent<Dragon>()->skills.front().pos->transform(); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) world().Tick(kStep);
