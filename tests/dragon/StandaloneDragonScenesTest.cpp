@@ -9,6 +9,7 @@
 #include "creatures/BasicPlayerController.h"
 #include "creatures/RegionController.h"
 #include "dragon/Dragon.h"
+#include "dragon/DragonSceneButton.h"
 #include "input/CrossInput.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
@@ -19,6 +20,7 @@
 #include "platform/math/Random.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/Water.h"
+#include "platform/ui/PointerEventData.h"
 #include "ui/GameGUI.h"
 #include "ui/NavigationManager.h"
 #include "ui/NavigationObject.h"
@@ -114,6 +116,36 @@ TEST_F(PlayScene, FreeFlightTakesOffFromTheKeyboardAndBurnsAnEffigy) {
     frames(120);
     EXPECT_LT(straw->HP, straw->maxhp) << "the flame reached it";
     EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(PlayScene, FreeFlightsGameOverButtonsRetryOrGoBackToTheFirstScene) {
+    struct Case {
+        const char* button;
+        bool retry;
+    };
+    for (const Case c : {Case{"btnRetry", true}, Case{"btnMenu", false}}) {
+        SCOPED_TRACE(c.button);
+        problems.clear();
+        load("Free Flight");
+        const int here = world.sceneIndex();
+        frames(10);
+        Dragon* dragon = world.FindObjectOfType<Dragon>();
+        ASSERT_NE(dragon, nullptr);
+        dragon->Hit(dragon->HP + 1, nullptr);
+        frames(1);
+        ASSERT_TRUE(shown("GameOver"));
+        GameObject* button = world.Find(c.button);
+        ASSERT_NE(button, nullptr);
+        ui::PointerEventData click;
+        button->GetComponent<DragonSceneButton>()->OnPointerClick(click);
+        frames(2);
+        EXPECT_EQ(world.sceneIndex(), c.retry ? here : 0);
+        if (c.retry) {
+            ASSERT_NE(world.FindObjectOfType<Dragon>(), nullptr) << "a new dragon on the spire";
+            EXPECT_FALSE(shown("GameOver"));
+            EXPECT_TRUE(shown("Grounded"));
+        }
+    }
 }
 
 TEST_F(PlayScene, TheHighlandsAreHigherThanTheValleyAndFullOfTrollsAndWolves) {
