@@ -7,6 +7,7 @@
 
 #include "app/ContentLoader.h"
 #include "dragon/Dragon.h"
+#include "dragon/DragonButton.h"
 #include "input/CrossInput.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -21,6 +22,7 @@
 #include "platform/math/Random.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/PointerEventData.h"
 #include "ui/GameGUI.h"
 #include "ui/NavigationManager.h"
 #include "ui/NavigationObject.h"
@@ -468,6 +470,33 @@ TEST_F(StandaloneDragon, CopyTransformsRecursePairsPartsByNameAndLeavesTheRest) 
     EXPECT_LT((hand2->transform().position() - hand->transform().position()).magnitude(), 1e-5f);
     EXPECT_LT(Quat::Angle(arm2->transform().rotation(), arm->transform().rotation()), 0.01f);
     EXPECT_EQ(tail->transform().localPosition(), Vec3(0, 0, -3)) << "no counterpart: kept as it was";
+}
+
+}  // namespace
+}  // namespace ew::test
+
+namespace ew::test {
+namespace {
+
+TEST(StandaloneDragonControls, AHeldClimbButtonLetsGoWhenReleasedOrWhenItsScreenIsHidden) {
+    World world;
+    CrossInput::Clear();
+    GameObject* screen = world.CreateGameObject("Flying");
+    GameObject* widget = world.CreateGameObject("btnClimb");
+    widget->transform().SetParent(&screen->transform(), false);
+    auto* climb = widget->AddComponent<DragonButton>();
+    climb->button = "FlyUp";
+    ui::PointerEventData finger;
+
+    climb->OnPointerDown(finger);
+    EXPECT_TRUE(CrossInput::GetButton("FlyUp"));
+    climb->OnPointerUp(finger);
+    EXPECT_FALSE(CrossInput::GetButton("FlyUp"));
+
+    climb->OnPointerDown(finger);
+    screen->SetActive(false);  // the dragon landed and the ground screen took over
+    EXPECT_FALSE(CrossInput::GetButton("FlyUp")) << "no endless climb after the screen went";
+    CrossInput::Clear();
 }
 
 }  // namespace
