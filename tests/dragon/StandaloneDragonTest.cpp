@@ -444,6 +444,19 @@ TEST_F(StandaloneDragon, OnlyAHeadFirstCrashWhileGlidingIsFatal) {
     }
 }
 
+TEST_F(StandaloneDragon, AFireballLoosedWhileGlidingDoesNotKnockItsOwnDragon) {
+    Dragon& d = spawn({0, 200, 0});
+    seconds(1);
+    d.Glide();
+    seconds(3);  // past the glide toggle's cooldown
+    GameGUI::Call("Skill_Fireball");
+    seconds(1);
+    EXPECT_EQ(count("FFFireball"), 1);
+    EXPECT_EQ(count("FFDragonRagdoll"), 0);
+    ASSERT_TRUE(dragonObject) << "still flying";
+    EXPECT_FALSE(d.hasDied());
+}
+
 TEST_F(StandaloneDragon, CopyTransformsRecursePairsPartsByNameAndLeavesTheRest) {
     GameObject* a = world().CreateGameObject("A");
     GameObject* arm = world().CreateGameObject("Arm");
