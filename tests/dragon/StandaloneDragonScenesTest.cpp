@@ -93,10 +93,14 @@ TEST_F(PlayScene, FreeFlightTakesOffFromTheKeyboardAndBurnsAnEffigy) {
     frames(30);
     Dragon* dragon = world.FindObjectOfType<Dragon>();
     ASSERT_NE(dragon, nullptr);
-    GameObject* effigy = world.Find("Effigy 1");
-    ASSERT_NE(effigy, nullptr);
+    GameObject* spire = world.Find("Red Spire Effigy");
+    ASSERT_NE(spire, nullptr);
+    ASSERT_EQ(spire->transform().childCount(), 1);
+    GameObject* effigy = &spire->transform().GetChild(0)->gameObject();
     auto* straw = effigy->GetComponent<Hitable>();
     ASSERT_NE(straw, nullptr);
+    EXPECT_NEAR(effigy->transform().position().y, spire->transform().position().y, 0.01f)
+        << "it stands on the spire top";
     // Take off with Space, as the keyboard does it.
     HardwareInput::BeginFrame();
     HardwareInput::SetKey("Space", true);
@@ -115,6 +119,12 @@ TEST_F(PlayScene, FreeFlightTakesOffFromTheKeyboardAndBurnsAnEffigy) {
     GameGUI::Call("Skill_Flame");
     frames(120);
     EXPECT_LT(straw->HP, straw->maxhp) << "the flame reached it";
+    ASSERT_TRUE(straw->Dead) << "burnt: " << straw->HP << " left";
+    const Ref<GameObject> burnt = effigy;
+    frames(150);
+    EXPECT_FALSE(burnt) << "the burnt effigy is gone";
+    ASSERT_EQ(spire->transform().childCount(), 1) << "a new one stands there";
+    EXPECT_FALSE(spire->transform().GetChild(0)->gameObject().GetComponent<Hitable>()->Dead);
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
