@@ -147,9 +147,7 @@ std::string checkTogether(const Options& o) {
                    std::to_string(kMaxFrames);
     }
     if (!o.lang.empty() && !languageFromName(o.lang))
-        return "--lang " + o.lang +
-               ": unknown language (names as the system gives them: English, German, French, "
-               "ChineseSimplified ...)";
+        return "--lang " + o.lang + ": unknown language; the names are " + languageNames();
     return "";
 }
 
