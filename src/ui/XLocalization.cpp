@@ -29,6 +29,8 @@ struct State {
     std::unordered_set<std::uint64_t> remembered;
     std::size_t pruneAt = 256;
     std::unordered_map<std::string, std::shared_ptr<const ew::Image>, TextHash, std::equal_to<>> textures;
+    std::unordered_set<std::string, TextHash, std::equal_to<>> labelsWarned;  // for this language
+    bool labelTriedLoad = false;  // a HUD asks every frame: no file read per frame
 };
 
 State& state() {
@@ -110,6 +112,7 @@ void XLocalization::setLanguage(std::string name) {
     State& s = state();
     s.chosen = name;
     s.currentLanguage = std::move(name);
+    s.labelTriedLoad = false;
     localizationLoaded = false;
     Load();
     // Copy: localizing may remember more objects.
@@ -129,6 +132,7 @@ void XLocalization::LoadLocalization() {
     s.entries.clear();
     s.index.clear();
     s.file.clear();
+    s.labelsWarned.clear();
     if (!readLanguage(s.currentLanguage)) {
         if (s.currentLanguage == kDefaultLanguage) return;
         s.entries.clear();
@@ -157,6 +161,23 @@ std::optional<std::string> XLocalization::Get(GameObject& object, std::string_vi
     if (const LanguageEntry* e = find(k)) return e->value;
     log::warning("[Localization] Could not find the key " + std::string(k));
     return std::nullopt;
+}
+
+std::string_view XLocalization::Label(std::string_view k) {
+    if (!localizationLoaded && !state().labelTriedLoad) {
+        state().labelTriedLoad = true;
+        LoadLocalization();
+    }
+    if (localizationLoaded) {
+        if (const LanguageEntry* e = find(k)) return e->value;
+    }
+    State& s = state();
+    if (s.labelsWarned.find(k) == s.labelsWarned.end()) {
+        s.labelsWarned.emplace(k);
+        log::warning(localizationLoaded ? "[Localization] Could not find the key " + std::string(k)
+                                        : "[Localization] Localization hasn't been loaded yet.");
+    }
+    return k;
 }
 
 void XLocalization::Set(std::string k, std::string value) {

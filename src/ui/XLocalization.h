@@ -55,6 +55,11 @@ class XLocalization {
     /// loaded if needed); nullopt when no language file was found or the key is missing
     /// (warned).
     static std::optional<std::string> Get(GameObject& object, std::string_view key);
+    /// For texts the game builds every frame (the HUD's "Level " + n): the entry of `key`,
+    /// loading the table if needed, or `key` itself when there is none (warned once per
+    /// key and language). Allocates nothing once warned; the view is valid until the
+    /// language changes or Set is called.
+    static std::string_view Label(std::string_view key);
     /// Add an entry, or replace the value of an existing key where it stands.
     static void Set(std::string key, std::string value);
 

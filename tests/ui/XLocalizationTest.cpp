@@ -150,6 +150,28 @@ TEST_F(Localization, LookupsWarnAsTheyShouldAndFallBackToTheKey) {
                                       "[Localization] Could not find the key nope"));
 }
 
+TEST_F(Localization, LabelsForBuiltTextsLoadOnceAndWarnOncePerMissingKey) {
+    write("English", "Level = Level\n");
+    write("German", "Level = Stufe\n");
+    device("German");
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(XLocalization::Label("Level"), "Stufe");
+        EXPECT_EQ(XLocalization::Label("Mana"), "Mana");
+    }
+    EXPECT_THAT(warnings, ElementsAre("[Localization] Could not find the key Mana"));
+    XLocalization::setLanguage("English");
+    EXPECT_EQ(XLocalization::Label("Level"), "Level");
+
+    // Without any file: one try, one warning, not a file read per frame.
+    XLocalization::Reset();
+    fs::remove_all(root / "resources" / "Lang");
+    warnings.clear();
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(XLocalization::Label("Level"), "Level");
+    EXPECT_THAT(warnings, ElementsAre("[Localization] Localization not found: Lang/German",
+                                      "[Localization] Localization not found: Lang/English",
+                                      "[Localization] Localization hasn't been loaded yet."));
+}
+
 TEST_F(Localization, SetReplacesAValueWhereItStandsAndAppendsANewKey) {
     write("English", "a = 1\nb = 2\nc = 3\n");
     XLocalization::Set("b", "two");
