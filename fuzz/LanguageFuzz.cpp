@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "FuzzTarget.h"
 #include "platform/core/GameObject.h"
@@ -36,11 +37,15 @@ Setup& setup() {
     return s;
 }
 
-/// The line `number` (1 is the first) of `text`, cut at line feeds.
-std::string_view lineOf(std::string_view text, int number) {
-    std::size_t start = 0;
-    for (int i = 1; i < number; ++i) start = text.find('\n', start) + 1;
-    return text.substr(start, text.find('\n', start) - start);
+/// The lines of `text`, cut at line feeds.
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
 }
 
 void checkPath(const std::string& path) {
@@ -59,13 +64,15 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
 
     const std::optional<XLocalizationFile> parsed = XLocalizationFile::Parse(text, "fuzz.txt");
     if (parsed) {
+        const std::vector<std::string_view> lines = linesOf(text);
         std::set<std::string_view> keys;
         int previous = 0;
         for (const LanguageEntry& e : parsed->entries()) {
             if (!keys.insert(e.key).second) finding("a key twice: " + e.key);
             if (e.line <= previous) finding("entries out of line order");
             previous = e.line;
-            std::string_view line = lineOf(text, e.line);
+            if (e.line < 1 || static_cast<std::size_t>(e.line) > lines.size()) finding("an entry names line " + std::to_string(e.line));
+            std::string_view line = lines[static_cast<std::size_t>(e.line) - 1];
             if (e.line == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
             if (line.find(" = ") != e.key.size() || line.substr(0, e.key.size()) != e.key)
                 finding("the key is not what comes before the first separator on line " + std::to_string(e.line));

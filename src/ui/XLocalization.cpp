@@ -191,8 +191,10 @@ void XLocalization::Set(std::string k, std::string value) {
     s.entries.push_back({std::move(k), std::move(value), 0});
 }
 
-std::optional<std::string> XLocalization::ResourcePath(GameObject& object, std::string_view k) {
+std::optional<std::string> XLocalization::ResourcePath(GameObject& object, std::string_view k,
+                                                       std::string* folderOut) {
     const std::optional<std::string> folder = Get(object, "FilePath");
+    if (folderOut) *folderOut = folder.value_or("");
     const std::optional<std::string> name = Get(object, k);
     if (!name) return std::nullopt;
     const std::string path = folder.value_or("") + *name;

@@ -66,7 +66,9 @@ class XLocalization {
     /// The resource path of the picture named by `key` for `object`: the "FilePath" entry
     /// followed by `key`'s entry. nullopt when either is missing or the path would leave
     /// the content folder (a warning names the language file and the line).
-    static std::optional<std::string> ResourcePath(GameObject& object, std::string_view key);
+    /// `folder`, when given, receives the "FilePath" entry ("" without one).
+    static std::optional<std::string> ResourcePath(GameObject& object, std::string_view key,
+                                                   std::string* folder = nullptr);
 
     /// Textures that raw images can be given by resource path (pictures made by the game).
     static void AddTexture(std::string path, std::shared_ptr<const ew::Image> texture);

@@ -35,8 +35,7 @@ void XLocalize::LoadKey() {
     auto* image = GetComponent<ui::Image>();
     auto* raw = image ? nullptr : GetComponent<ui::RawImage>();
     if (!image && !raw) return;
-    filePath = XLocalization::Get(object, "FilePath").value_or("");
-    const std::optional<std::string> path = XLocalization::ResourcePath(object, Key);
+    const std::optional<std::string> path = XLocalization::ResourcePath(object, Key, &filePath);
     if (!path) return;  // warned; the picture stays as it was
     const bool found = image ? image->setSprite(*path) : static_cast<bool>(XLocalization::FindTexture(*path));
     if (raw && found) raw->texture = XLocalization::FindTexture(*path);
