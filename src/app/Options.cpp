@@ -149,9 +149,7 @@ std::string checkTogether(const Options& o) {
     if (o.autoplay && !o.script.empty())
         return "--autoplay and --script " + o.script + " would both work the controls; give one";
     if (!o.lang.empty() && !languageFromName(o.lang))
-        return "--lang " + o.lang +
-               ": unknown language (names as the system gives them: English, German, French, "
-               "ChineseSimplified ...)";
+        return "--lang " + o.lang + ": unknown language; the names are " + languageNames();
     return "";
 }
 

@@ -82,25 +82,39 @@ SystemLanguage languageFromLocale(std::string_view locale) {
     return SystemLanguage::Unknown;
 }
 
+SystemLanguage languageFromLocales(const std::vector<std::string>& locales) {
+    for (const std::string& code : locales) {
+        const SystemLanguage lang = languageFromLocale(code);
+        if (lang != SystemLanguage::Unknown) return lang;
+    }
+    return SystemLanguage::English;
+}
+
+std::string languageNames() {
+    std::string out;
+    for (std::string_view name : kNames) {
+        if (!out.empty()) out += ", ";
+        out += name;
+    }
+    return out;
+}
+
 SystemLanguage Device::systemLanguage() {
     if (override()) return *override();
-    SDL_Locale* locales = SDL_GetPreferredLocales();
-    SystemLanguage found = SystemLanguage::English;
-    if (locales) {
+    std::vector<std::string> codes;
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
         for (SDL_Locale* l = locales; l->language; ++l) {
             std::string code = l->language;
             if (l->country) code += std::string("_") + l->country;
-            SystemLanguage lang = languageFromLocale(code);
-            if (lang != SystemLanguage::Unknown) {
-                found = lang;
-                break;
-            }
+            codes.push_back(std::move(code));
         }
         SDL_free(locales);
     }
-    return found;
+    return languageFromLocales(codes);
 }
 
 void Device::setLanguageOverride(std::optional<SystemLanguage> language) { override() = language; }
+
+std::optional<SystemLanguage> Device::languageOverride() { return override(); }
 
 }  // namespace ew

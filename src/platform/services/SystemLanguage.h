@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ew {
 
@@ -21,6 +22,11 @@ std::string_view languageName(SystemLanguage language);
 std::optional<SystemLanguage> languageFromName(std::string_view name);
 /// The language of a locale code such as "de", "pt_BR" or "zh-Hant"; Unknown if none fits.
 SystemLanguage languageFromLocale(std::string_view locale);
+/// The first of `locales` (most preferred first) that maps to a language the game knows,
+/// or English when none does.
+SystemLanguage languageFromLocales(const std::vector<std::string>& locales);
+/// Every language name in the platform's order, joined by ", " (for messages).
+std::string languageNames();
 
 /// The device's system language: the one set by `--lang` if any, otherwise the
 /// first of the user's preferred locales that the game knows, otherwise English.
@@ -29,6 +35,8 @@ public:
     static SystemLanguage systemLanguage();
     /// Override the language (the command line's `--lang`); nullopt goes back to the device's.
     static void setLanguageOverride(std::optional<SystemLanguage> language);
+    /// The language set by `--lang`, if any.
+    static std::optional<SystemLanguage> languageOverride();
 };
 
 }  // namespace ew
