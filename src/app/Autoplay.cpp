@@ -8,21 +8,29 @@
 #include "combat/Player.h"
 #include "creatures/BasicPlayerController.h"
 #include "input/CrossInput.h"
+#include "input/TouchPad.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/ProjectSettings.h"
 #include "platform/core/World.h"
 #include "platform/math/Mathf.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/services/Prefs.h"
+#include "platform/ui/Button.h"
 #include "skills/PlayerSkills.h"
+#include "ui/NavigationManager.h"
+#include "ui/NavigationObject.h"
+#include "ui/SkillPanel.h"
+#include "ui/StatButton.h"
 #include "ui/GGUI_Button.h"
 
 namespace ew {
 
 namespace {
 
-// Fingers the bot uses: one holds the joystick, the other taps.
-constexpr int kStickFinger = 6;
-constexpr int kTapFinger = 7;
+// Fingers the bot uses: one for each stick it holds, one that taps.
+constexpr int kFirstStickFinger = 4;
+constexpr int kTapFinger = 9;
 
 constexpr float kThinkPeriod = 0.25f;  // seconds between taps, as a quick player taps
 constexpr float kFleeBelow = 0.3f;     // of full health: break off and recover
@@ -52,7 +60,7 @@ void Autoplay::feedInput() {
     if (world_.sceneIndex() != lastScene_) {
         // A new scene: whatever the fingers were on is gone.
         lastScene_ = world_.sceneIndex();
-        releaseJoystick();
+        releaseSticks();
         mode_ = Mode::Fight;
         nextThink_ = world_.clock().unscaledTime + 1.0;
         nextSceneTrip_ = world_.clock().unscaledTime + kSceneTripSeconds;
@@ -73,6 +81,13 @@ void Autoplay::play(Player& me) {
     const bool mayTap = now >= nextThink_;
     if (mayTap) nextThink_ = now + kThinkPeriod;
 
+    // An advert over the game: close it as soon as it lets us.
+    if (GameObject* close = world_.Find("btnAdvertClose")) {
+        steer(0, 0);
+        auto* button = close->GetComponent<ui::Button>();
+        if (mayTap && button && button->interactable) press(close);
+        return;
+    }
     if (me.Dead) {
         steer(0, 0);
         if (mayTap && (tapNamed("Retry") || tapNamed("btnRetry"))) ++stats_.retries;
@@ -87,10 +102,17 @@ void Autoplay::play(Player& me) {
         if (spendPoints(me)) return;
         if (me.level >= 10 && lastLevel_ < 10 && tap("Fly")) ++stats_.takeOffs;
         lastLevel_ = me.level;
-        if (now >= nextSceneTrip_) {
-            nextSceneTrip_ = now + kSceneTripSeconds;
-            if (tapNamed("btnPause") || tapNamed("Pause")) return;
+        // Now and then back to the menu for another map, through the pause screen.
+        if (showing("Paused")) {
+            if (now >= nextSceneTrip_ && tapNamed("Menu Button")) {
+                nextSceneTrip_ = now + kSceneTripSeconds;
+                ++stats_.scenesLoaded;
+            } else {
+                tapNamed("Resume Button");
+            }
+            return;
         }
+        if (now >= nextSceneTrip_ && tapNamed("Pause Button")) return;
     }
 
     const float health = me.maxhp > 0 ? me.HP / static_cast<float>(me.maxhp) : 1.0f;
@@ -160,23 +182,96 @@ void Autoplay::play(Player& me) {
 void Autoplay::menu() {
     if (world_.clock().unscaledTime < nextThink_) return;
     nextThink_ = world_.clock().unscaledTime + 0.5;
-    // The pause screen back to the menu, the menu into a play scene: whichever is showing.
-    for (const char* name : {"btnMenu", "Menu", "btnPlay", "Play", "Level1", "Level2"}) {
-        if (tapNamed(name)) {
-            if (std::string_view(name).rfind("Level", 0) == 0) ++stats_.scenesLoaded;
-            return;
+    // The menu: close the advert once it lets us, then Play and a map, the two maps in turn.
+    if (GameObject* close = world_.Find("btnAdvertClose")) {
+        auto* button = close->GetComponent<ui::Button>();
+        if (button && button->interactable) press(close);
+        return;
+    }
+    const char* map = (mapTurn_ % 2 == 0) ? "btnValley" : "btnHighlands";
+    if (tapNamed(map)) {
+        ++mapTurn_;
+        nextThink_ = world_.clock().unscaledTime + 3;  // the load takes a moment
+        return;
+    }
+    tapNamed("btnPlay");
+}
+
+void Autoplay::steer(float h, float v, float pitch) {
+    static std::vector<TouchPad*> all;
+    world_.FindObjectsOfType<TouchPad>(all);
+    pads_.clear();
+    for (TouchPad* pad : all) {
+        if (pad->isActiveAndEnabled()) pads_.push_back(pad);
+    }
+    // Lift the fingers from pads that went away (a screen switched) or need no push now.
+    const auto wanted = [&](const TouchPad& pad) {
+        const auto value = [&](Axis a) {
+            return a == Axis::Horizontal ? h : a == Axis::Vertical ? v : a == Axis::Pitch ? pitch
+                                                                                      : 0.0f;
+        };
+        return Vec2(pad.upward ? 0.0f : value(pad.hor), pad.sideway ? 0.0f : value(pad.ver));
+    };
+    for (auto it = sticks_.begin(); it != sticks_.end();) {
+        const bool showing = std::find(pads_.begin(), pads_.end(), it->pad) != pads_.end();
+        if (!showing || wanted(*it->pad).magnitude() < 0.05f) {
+            PointerInput::push({PointerSample::Kind::Up, it->finger, it->at});
+            it = sticks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (pads_.empty()) {
+        // A scene without a joystick on screen: the axes a joystick would write.
+        CrossInput::SetAxis(Axis::Horizontal, h);
+        CrossInput::SetAxis(Axis::Vertical, v);
+        CrossInput::SetAxis(Axis::Pitch, pitch);
+        wroteAxes_ = h != 0 || v != 0 || pitch != 0;
+        return;
+    }
+    if (wroteAxes_) {
+        CrossInput::SetAxis(Axis::Horizontal, 0);
+        CrossInput::SetAxis(Axis::Vertical, 0);
+        CrossInput::SetAxis(Axis::Pitch, 0);
+        wroteAxes_ = false;
+    }
+    for (TouchPad* pad : pads_) {
+        const Vec2 push = wanted(*pad);
+        auto held = std::find_if(sticks_.begin(), sticks_.end(),
+                                 [pad](const Stick& s) { return s.pad == pad; });
+        if (held == sticks_.end()) {
+            if (push.magnitude() < 0.05f) continue;
+            auto* rect = pad->gameObject().GetComponent<ui::RectTransform>();
+            if (!rect) continue;
+            int finger = kFirstStickFinger;
+            while (std::any_of(sticks_.begin(), sticks_.end(),
+                               [finger](const Stick& s) { return s.finger == finger; }))
+                ++finger;
+            Stick s{pad, finger, rect->screenRect().center(), rect->screenRect().center()};
+            PointerInput::push({PointerSample::Kind::Down, s.finger, s.origin});
+            sticks_.push_back(s);
+            continue;  // the drag starts next frame, as a thumb's does
+        }
+        // Window pixels run downwards; the canvas scales its units to pixels.
+        auto* canvas = pad->gameObject().GetComponentInParent<ui::Canvas>();
+        const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+        const Vec2 to = held->origin + Vec2(push.x, -push.y) * (pad->max * scale);
+        if ((to - held->at).magnitude() > 0.5f) {
+            held->at = to;
+            PointerInput::push({PointerSample::Kind::Move, held->finger, to});
         }
     }
 }
 
-void Autoplay::steer(float h, float v) {
-    CrossInput::SetAxis(Axis::Horizontal, h);
-    CrossInput::SetAxis(Axis::Vertical, v);
-}
-
-void Autoplay::releaseJoystick() {
-    steer(0, 0);
-    joystick_ = nullptr;
+void Autoplay::releaseSticks() {
+    for (const Stick& s : sticks_) PointerInput::push({PointerSample::Kind::Up, s.finger, s.at});
+    sticks_.clear();
+    if (wroteAxes_) {
+        CrossInput::SetAxis(Axis::Horizontal, 0);
+        CrossInput::SetAxis(Axis::Vertical, 0);
+        CrossInput::SetAxis(Axis::Pitch, 0);
+        wroteAxes_ = false;
+    }
 }
 
 bool Autoplay::press(GameObject* target) {
@@ -220,6 +315,57 @@ Hitable* Autoplay::nearestEnemy(const Player& me, float& distance) {
     return best;
 }
 
-bool Autoplay::spendPoints(Player&) { return false; }
+bool Autoplay::showing(std::string_view screen) {
+    NavigationObject* nav = NavigationManager::Get(screen);
+    return nav && nav->gameObject().activeInHierarchy();
+}
+
+bool Autoplay::spendPoints(Player& me) {
+    Prefs& store = Prefs::global();
+    const int statPoints = store.GetInt("stats", 0);
+    const int skillPoints = store.GetInt("skill", 0);
+    const double now = world_.clock().unscaledTime;
+    if (showing("stats")) {
+        static std::vector<StatButton*> plus;
+        world_.FindObjectsOfType<StatButton>(plus);
+        // Health first, then agility, mana and defence in turn: a fighter's build.
+        static constexpr std::string_view order[] = {"hp", "agility", "hp", "mp", "defance"};
+        if (statPoints > 0) {
+            const std::string_view want = order[static_cast<std::size_t>(stats_.pointsSpent) %
+                                                std::size(order)];
+            for (StatButton* b : plus) {
+                if (b->key == want && b->isActiveAndEnabled() && press(&b->gameObject())) {
+                    ++stats_.pointsSpent;
+                    return true;
+                }
+            }
+        }
+        return tapNamed("Done Button");
+    }
+    if (showing("skills")) {
+        if (skillPoints > 0) {
+            static std::vector<SkillPanel*> panels;
+            world_.FindObjectsOfType<SkillPanel>(panels);
+            // The first skill that can rise, in the table's order: the cheap ones are used most.
+            static std::vector<ui::Button*> buttons;
+            for (SkillPanel* panel : panels) {
+                panel->gameObject().GetComponentsInChildren<ui::Button>(buttons);
+                for (ui::Button* b : buttons) {
+                    if (b->interactable && b->isActiveAndEnabled() &&
+                        b->gameObject().name != "Done Button" && press(&b->gameObject())) {
+                        ++stats_.pointsSpent;
+                        return true;
+                    }
+                }
+            }
+        }
+        nextSkillLook_ = now + 30;
+        return tapNamed("Done Button");
+    }
+    (void)me;
+    if (statPoints > 0) return tapNamed("Stats Button");
+    if (skillPoints > 0 && now >= nextSkillLook_) return tapNamed("Skills Button");
+    return false;
+}
 
 }  // namespace ew

@@ -7,6 +7,7 @@
 
 #include "platform/core/PointerInput.h"
 #include "platform/math/Random.h"
+#include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
 #include "platform/render/InputSource.h"
 
@@ -16,6 +17,7 @@ class World;
 class GameObject;
 class Hitable;
 class Player;
+class TouchPad;
 
 /// The game's bot (`--autoplay`): plays as a player would, with nothing but the on-screen
 /// controls. It decides from what is on the screen's world (the character, the monsters around
@@ -48,8 +50,11 @@ class Autoplay : public InputSource {
 
     void play(Player& me);
     void menu();
-    void steer(float h, float v);
-    void releaseJoystick();
+    /// The sticks a player would hold for these axes: every pad showing gets its own finger,
+    /// pressed down at its centre and dragged by the deflection. Without pads on the screen the
+    /// axes are written as a pad would write them.
+    void steer(float h, float v, float pitch = 0);
+    void releaseSticks();
     /// Taps the active button bound to `key` (a GGUI button's key); false when none is showing.
     bool tap(std::string_view key);
     /// Taps the active object named `name`; false when none is showing.
@@ -57,6 +62,7 @@ class Autoplay : public InputSource {
     bool press(GameObject* target);
     Hitable* nearestEnemy(const Player& me, float& distance);
     bool spendPoints(Player& me);
+    static bool showing(std::string_view screen);
 
     World& world_;
     Random random_;
@@ -64,7 +70,14 @@ class Autoplay : public InputSource {
     Mode mode_ = Mode::Fight;
     std::vector<PointerSample> pendingUps_;
     std::vector<Hitable*> found_;
-    GameObject* joystick_ = nullptr;  ///< the pad the joystick finger is on, while held
+    struct Stick {
+        TouchPad* pad = nullptr;
+        int finger = 0;
+        Vec2 origin, at;
+    };
+    std::vector<Stick> sticks_;
+    std::vector<TouchPad*> pads_;
+    bool wroteAxes_ = false;
     int lastScene_ = -2;
     double nextThink_ = 0;      ///< unscaled time of the next decision that may tap
     double nextSceneTrip_ = 0;  ///< when it next goes back to the menu
@@ -73,6 +86,8 @@ class Autoplay : public InputSource {
     double wanderUntil_ = 0;
     float wanderTurn_ = 0;
     int lastLevel_ = 0;
+    int mapTurn_ = 0;
+    double nextSkillLook_ = 0;  ///< the skill panel had nothing to raise: look again then
 };
 
 }  // namespace ew
