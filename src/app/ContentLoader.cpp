@@ -1,5 +1,6 @@
 #include "app/ContentLoader.h"
 
+#include "dragon/model/DragonModel.h"
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/audio/SoundLibrary.h"
 #include "platform/core/Content.h"
@@ -18,6 +19,7 @@ void loadGameContent(Content& content, World& world) {
     QualitySettings::load(ProjectSettings::current().quality);
     AnimationLibrary::loadContent(content.dir());
     SoundLibrary::loadContent(content.dir());
+    DragonModelLibrary::loadContent(content.dir());
     content.loadTemplates(world);
 }
 
