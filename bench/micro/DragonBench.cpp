@@ -21,7 +21,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/ProjectSettings.h"
 #include "platform/core/World.h"
-#include "platform/math/Random.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -101,13 +100,16 @@ void BM_DragonWithTenMates(benchmark::State& state) {
     GameObject* ground = world.CreateGameObject("Ground");
     ground->transform().setPosition({500, -1, 500});
     ground->AddComponent<BoxCollider>()->size = {1000, 2, 1000};
-    Random rng(9);
-    for (int i = 0; i < 40; ++i) {
-        GameObject* o = world.CreateGameObject("Lockable");
-        o->setLayer(8);
-        o->transform().setPosition({rng.Range(300.0f, 700.0f), rng.Range(10.0f, 60.0f),
-                                    rng.Range(300.0f, 700.0f)});
-        o->AddComponent<BoxCollider>()->size = {2, 2, 2};
+    // Things to lock on to: columns every 40 units over the middle of the ground, two high.
+    for (float x = 300; x <= 700; x += 40) {
+        for (float z = 300; z <= 700; z += 40) {
+            for (float y : {30.0f, 90.0f}) {
+                GameObject* o = world.CreateGameObject("Lockable");
+                o->setLayer(8);
+                o->transform().setPosition({x, y, z});
+                o->AddComponent<BoxCollider>()->size = {3, 60, 3};
+            }
+        }
     }
     std::vector<DragonCont*> dragons;
     for (int i = 0; i < kDragons; ++i) {
@@ -131,7 +133,7 @@ void BM_DragonWithTenMates(benchmark::State& state) {
         }
     };
     // Settle: every dragon has locked on, turned and found its ground before counting.
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 600; ++i) {
         steer();
         world.Tick(kFrame);
     }
@@ -147,9 +149,16 @@ void BM_DragonWithTenMates(benchmark::State& state) {
     }
     int locked = 0;
     for (DragonCont* d : dragons) locked += d->target.get() != nullptr;
+    int lockedInTheLastFrames = 0;
+    for (int i = 0; i < 300; ++i) {
+        steer();
+        world.Tick(kFrame);
+        for (DragonCont* d : dragons) lockedInTheLastFrames += d->target.get() != nullptr;
+    }
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocs) / static_cast<double>(frames);
     state.counters["locked_on"] = locked;
+    state.counters["locked_on_per_frame"] = lockedInTheLastFrames / 300.0;
     log::setSink(nullptr);
 }
 BENCHMARK(BM_DragonWithTenMates)->Unit(benchmark::kMicrosecond);

@@ -158,6 +158,26 @@ TEST_F(DragonTest, LockOnReleasedPastAbout29DegreesAndTakenAgainOnlyBySweep) {
     EXPECT_EQ(d->target.get(), second);
 }
 
+// Monsters carry their lock-on volume as a trigger on a child: the sweep finds it and the
+// target is the monster itself.
+TEST_F(DragonTest, LockOnFindsAMonstersTriggerAndTakesTheMonster) {
+    floor(-50);
+    DragonCont* d = dragon({0, 0, 0}, 10);
+    d->flying = true;
+    GameObject* monster = world().CreateGameObject("Monster");
+    monster->setLayer(11);
+    monster->transform().setPosition({0, 0, 40});
+    monster->AddComponent<Rigidbody>()->useGravity = false;
+    monster->AddComponent<CapsuleCollider>();
+    GameObject* volume = world().CreateGameObject("LockOn", &monster->transform());
+    volume->setLayer(8);
+    auto* sphere = volume->AddComponent<BoxCollider>();
+    sphere->size = {2, 2, 2};
+    sphere->isTrigger = true;
+    steps(2);
+    EXPECT_EQ(d->target.get(), monster);
+}
+
 TEST_F(DragonTest, LockOnOnlyInFlight) {
     floor(-50);
     DragonCont* d = dragon({0, 0, 0}, 10);
