@@ -253,7 +253,9 @@ Routine DragonCont::flymate() {
     co_await WaitForSeconds{Random::global().Range(0.5f, 2.0f)};
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (mates != order) co_return;
-        auto* controller = dynamic_cast<PlayerController*>(order[i].get());
+        Component* entry = order[i].get();
+        if (!entry) continue;  // a mate that is gone is passed over, as everywhere else
+        auto* controller = dynamic_cast<PlayerController*>(entry);
         auto* mate = controller ? dynamic_cast<DragonCont*>(controller->player.get()) : nullptr;
         if (!mate) co_return;
         mate->Fly();

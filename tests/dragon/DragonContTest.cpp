@@ -325,6 +325,21 @@ TEST_F(DragonTest, MatesSequenceEndsAtAMateThatIsNoDragonOrWhenTheListChanges) {
     EXPECT_FALSE(c->flying);
 }
 
+TEST_F(DragonTest, MatesSequencePassesOverAMateThatIsGone) {
+    Prefs::global().SetInt("level", 10);
+    DragonCont* d = dragon({0, 0, 0}, 1, true);
+    DragonCont* a = mate(*d, 10, {5, 0, 0});
+    DragonCont* gone = mate(*d, 10, {10, 0, 0});
+    DragonCont* b = mate(*d, 10, {15, 0, 0});
+    steps(1);
+    world().Destroy(&gone->gameObject());
+    steps(1);
+    GameGUI::Call("Fly");
+    seconds(6);
+    EXPECT_TRUE(a->flying);
+    EXPECT_TRUE(b->flying);
+}
+
 TEST_F(DragonTest, BodyAndFiveJointsAreMadeOnceAtTheGainToLevelTen) {
     Prefs::global().SetInt("level", 9);
     DragonCont* d = dragon({0, 0, 0}, 1, true);
