@@ -23,6 +23,7 @@
 #include "combat/Player.h"
 #include "creatures/BasicPlayerController.h"
 #include "creatures/PlayerController.h"
+#include "dragon/DragonCont.h"
 #include "platform/core/GameObject.h"
 #include "ui/NavigationManager.h"
 #include "ui/NavigationObject.h"
@@ -172,9 +173,11 @@ struct Run {
         const Player* p = BasicPlayerController::pl.get();
         if (!p) return;
         const Vec3 pos = p->transform().position();
+        const auto* dragon = dynamic_cast<const DragonCont*>(p);
+        const bool flying = dragon && dragon->flying;
         out["player"] = {{"level", p->level},      {"experience", p->experience}, {"HP", p->HP},
                          {"MP", p->MP},            {"maxhp", p->maxhp},           {"maxmp", p->maxmp},
-                         {"position", {pos.x, pos.y, pos.z}}, {"flying", false}, {"dead", p->Dead},
+                         {"position", {pos.x, pos.y, pos.z}}, {"flying", flying}, {"dead", p->Dead},
                          {"mates", p->mates.size()}};
     }
 

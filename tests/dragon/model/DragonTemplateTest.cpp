@@ -6,6 +6,8 @@
 #include "../../flow/TempStore.h"
 #include "app/ContentLoader.h"
 #include "combat/Player.h"
+#include "creatures/BasicPlayerController.h"
+#include "dragon/DragonCont.h"
 #include "dragon/model/DragonBody.h"
 #include "dragon/model/DragonModel.h"
 #include "platform/anim/AnimationLibrary.h"
@@ -35,6 +37,8 @@ class DragonTemplate : public ::testing::Test {
   protected:
     void SetUp() override {
         log::setSink([this](LogLevel level, std::string_view text) {
+            // The player's dragon looks for its scene's screens; these tests have none.
+            if (text.find("the scene has no screen") != std::string_view::npos) return;
             if (level != LogLevel::Info) problems.emplace_back(text);
         });
         Random::InitState(3);
@@ -150,10 +154,13 @@ TEST_F(DragonTemplate, TheAnimatorMovesTheRigItWasBuiltFor) {
     seconds(0.2f);
     const Quat folded = wing->localRotation();
     EXPECT_GT(Quat::Angle(folded, Quat::identity()), 45.0f) << "wings fold along the body on the ground";
-    anim->SetBool("isMoving", true);
-    anim->SetFloat("Speed", 0.3f);
+    // Walk it as its controller would: the dragon drives "isMoving" and "Speed" from its controls.
+    auto* walker = dragon->GetComponent<DragonCont>();
+    ASSERT_NE(walker, nullptr);
+    dragon->GetComponent<BasicPlayerController>()->setEnabled(false);
     std::vector<float> swing;
     for (int i = 0; i < 60; ++i) {
+        walker->v = 0.3f;
         seconds(1.0f / 60);
         swing.push_back(leg->localRotation().eulerAngles().x);
     }
@@ -233,6 +240,7 @@ TEST_F(DragonTemplate, EachSkillCastsThroughItsAnimation) {
         auto* player = dragon->GetComponent<Player>();
         ASSERT_TRUE(skills && player);
         player->MP = 100;
+        player->MPRegenerate = 0;  // the player's dragon regenerates; count the cost alone
         skills->Cast(c.index);
         seconds(0.15f);
         EXPECT_TRUE(skills->wskill) << "the skill state is playing";
