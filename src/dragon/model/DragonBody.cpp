@@ -8,6 +8,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/math/Mat4.h"
+#include "platform/render/Camera.h"
 
 namespace ew {
 
@@ -38,6 +39,11 @@ void DragonBody::Awake() {
         return;
     }
     grownScale_ = m->grownScale;
+    farDistance_ = m->farDistance;
+    for (int g = 0; g < 2; ++g) {
+        for (int f = 0; f < 2; ++f) meshes_[g][f] = DragonModelLibrary::MeshName(model, variant, g == 1, f == 1);
+    }
+    far_ = false;
 
     Transform* rig = Child(transform(), "Rig");
     if (!rig) {
@@ -93,7 +99,7 @@ void DragonBody::skin(GameObject* object, const DragonModel& m, bool grownBody) 
                      "\" has no SkinnedMeshRenderer to wear the body");
         return;
     }
-    renderer->mesh = DragonModelLibrary::MeshName(m.name, variant, grownBody);
+    renderer->mesh = meshes_[grownBody ? 1 : 0][0];
     std::vector<Transform*> list;
     list.reserve(bones_.size());
     for (const Ref<GameObject>& b : bones_) list.push_back(&b->transform());
@@ -108,10 +114,29 @@ void DragonBody::skin(GameObject* object, const DragonModel& m, bool grownBody) 
 }
 
 void DragonBody::LateUpdate() {
-    if (grownShown_ || !grown || !grown->activeInHierarchy() || !rig_) return;
-    grownShown_ = true;
-    if (body) body->SetActive(false);
-    rig_->transform().setLocalScale(Vec3::one() * grownScale_);
+    if (!rig_) return;
+    if (!grownShown_ && grown && grown->activeInHierarchy()) {
+        grownShown_ = true;
+        if (body) body->SetActive(false);
+        rig_->transform().setLocalScale(Vec3::one() * grownScale_);
+    }
+    if (farDistance_ <= 0) return;
+    if (!camera_ || !camera_->isActiveAndEnabled()) camera_ = Camera::main();
+    const Camera* cam = camera_.get();
+    if (!cam) return;
+    // A little either way of the distance, so a dragon at the edge does not flicker between skins.
+    const float d2 = (cam->transform().position() - transform().position()).sqrMagnitude();
+    const float edge = farDistance_ * (far_ ? 0.95f : 1.05f);
+    const bool far = d2 > edge * edge;
+    if (far != far_) wear(far);
+}
+
+void DragonBody::wear(bool far) {
+    far_ = far;
+    for (int g = 0; g < 2; ++g) {
+        GameObject* o = (g == 0 ? body : grown).get();
+        if (auto* r = o ? o->GetComponent<SkinnedMeshRenderer>() : nullptr) r->mesh = meshes_[g][far ? 1 : 0];
+    }
 }
 
 GameObject* DragonBody::bone(std::string_view name) const {

@@ -242,7 +242,7 @@ std::vector<DragonModel::Point> DragonModel::points() const {
             {"Claw", "HandR", Vec3(0, -0.02f, 2.4f * legRadius)}};
 }
 
-Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
+Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown, bool far) const {
     const std::vector<Bone> rig = bones();
     auto bone = [&](std::string_view name) {
         for (std::size_t i = 0; i < rig.size(); ++i) {
@@ -278,7 +278,7 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
             rings.push_back({Vec3(0, H + 0.08f + k.lift, z), 0.5f * bodyWidth * k.size * bulk,
                              0.5f * bodyHeight * k.size * bulk, w});
         }
-        skin.loft(rings, 10, Vec3::right(), bellied);
+        skin.loft(rings, far ? 6 : 10, Vec3::right(), bellied);
     }
 
     // Neck: a throat of belly gold under the ember scales.
@@ -289,13 +289,13 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
         const Vec3 dir = (headAt - base).normalized();
         std::vector<Ring> rings;
         rings.push_back({base - dir * 0.25f, neckRadius * 1.5f * bulk, neckRadius * 1.6f * bulk, One(bone("Chest"))});
-        const int steps = 10;
+        const int steps = far ? 3 : 8;
         for (int k = 0; k <= steps; ++k) {
-            const float t = static_cast<float>(k) / steps;
+            const float t = static_cast<float>(k) / static_cast<float>(steps);
             const float r = neckRadius * (1.2f - 0.35f * t) * bulk;
             rings.push_back({base + (headAt - base) * t, r, r, Along(neck, t * kNeckBones)});
         }
-        skin.loft(rings, 8, Vec3::right(), bellied);
+        skin.loft(rings, far ? 5 : 8, Vec3::right(), bellied);
     }
 
     // Head: a skull tapering to the snout, a jaw below, horns swept back, eyes.
@@ -310,30 +310,36 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
                    {c + fwd * (0.2f * hl), 0.52f * hw, 0.55f * hh, One(head)},
                    {c + fwd * (0.6f * hl), 0.36f * hw, 0.34f * hh, One(head)},
                    {c + fwd * (0.95f * hl) - hup * (0.05f * hh), 0.24f * hw, 0.2f * hh, One(head)}},
-                  8, Vec3::right(), plain(colors.body));
+                  far ? 5 : 8, Vec3::right(), plain(colors.body));
         const Vec3 j = pos("Jaw");
         skin.loft({{j - fwd * (0.1f * hl), 0.34f * hw, 0.14f * hh, One(jaw)},
                    {j + fwd * (0.45f * jawLength), 0.3f * hw, 0.12f * hh, One(jaw)},
                    {j + fwd * (0.9f * jawLength), 0.18f * hw, 0.07f * hh, One(jaw)}},
-                  6, Vec3::right(), [&](const Vec3& n) { return n.y > 0.5f ? colors.claw : colors.belly; });
-        // Fangs at the front of the upper jaw.
+                  far ? 4 : 6, Vec3::right(), [&](const Vec3& n) { return n.y > 0.5f ? colors.claw : colors.belly; });
+        // Fangs at the front of the upper jaw; too small to see from afar.
         for (float s : {-1.0f, 1.0f}) {
+            if (far) break;
             const Vec3 root = c + fwd * (0.85f * hl) + Vec3::right() * (s * 0.16f * hw) - hup * (0.16f * hh);
-            skin.loft({{root, 0.03f, 0.03f, One(head)}, {root - hup * (0.14f * hh), 0.002f, 0.002f, One(head)}},
+            skin.loft({{root, 0.03f, 0.03f, One(head)}, {root - hup * (0.14f * hh), 0, 0, One(head)}},
                       3, Vec3::right(), plain(colors.horn));
         }
         for (float s : {-1.0f, 1.0f}) {
             const Vec3 base = c - fwd * (0.02f * hl) + Vec3::right() * (s * 0.3f * hw) + hup * (0.35f * hh);
             const Vec3 dir = (-fwd * 0.85f + hup * 0.45f + Vec3::right() * (s * 0.3f)).normalized();
             const float length = hornLength * (grown ? 1.35f : 1.0f);
+            if (far) {
+                skin.loft({{base, 0.075f * bulk, 0.075f * bulk, One(head)}, {base + dir * length, 0, 0, One(head)}},
+                          3, Vec3::right(), plain(colors.horn));
+                continue;
+            }
             skin.loft({{base, 0.075f * bulk, 0.075f * bulk, One(head)},
                        {base + dir * (0.55f * length) + hup * 0.04f, 0.05f * bulk, 0.05f * bulk, One(head)},
-                       {base + dir * length, 0.004f, 0.004f, One(head)}},
+                       {base + dir * length, 0, 0, One(head)}},
                       5, Vec3::right(), plain(colors.horn));
             const Vec3 eye = c + fwd * (0.32f * hl) + Vec3::right() * (s * 0.47f * hw) + hup * (0.22f * hh);
-            skin.loft({{eye - fwd * 0.07f, 0.001f, 0.001f, One(head)},
+            skin.loft({{eye - fwd * 0.07f, 0, 0, One(head)},
                        {eye, 0.045f, 0.06f, One(head)},
-                       {eye + fwd * 0.07f, 0.001f, 0.001f, One(head)}},
+                       {eye + fwd * 0.07f, 0, 0, One(head)}},
                       4, Vec3::right(), plain(colors.eye));
         }
     }
@@ -352,15 +358,15 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
                    (joints[static_cast<std::size_t>(i) + 1] - joints[static_cast<std::size_t>(i)]) * f;
         };
         std::vector<Ring> rings;
-        const int steps = 2 * kTailBones;
+        const int steps = far ? kTailBones : 2 * kTailBones;
         for (int k = 0; k <= steps; ++k) {
-            const float u = static_cast<float>(k) / steps * kTailBones;
+            const float u = static_cast<float>(k) / static_cast<float>(steps) * kTailBones;
             const float t = u / kTailBones;
             const float r = (tailRadius * (1 - t) + 0.035f * t) * bulk;
             Weights w = k == 0 ? Blend(bone("Hips"), tail[0], 0.5f) : Along(tail, u);
             rings.push_back({at(u) + Vec3(0, 0.05f * (1 - t), 0), r, r * 1.1f, w});
         }
-        skin.loft(rings, 7, Vec3::right(), bellied);
+        skin.loft(rings, far ? 5 : 7, Vec3::right(), bellied);
         // The spade at the tip, flat and wide enough to read from behind.
         const Vec3 tip = at(static_cast<float>(kTailBones));
         const Vec3 back = (tip - at(kTailBones - 0.5f)).normalized();
@@ -384,7 +390,7 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
             fin(Vec3(0, H + 0.08f + 0.5f * bodyHeight * bulk - 0.03f, z), Vec3::forward(), spine,
                 z < pos("Hips").z ? One(bone("Hips")) : z < pos("Chest").z ? One(bone("Spine")) : One(bone("Chest")));
         }
-        for (std::size_t i = 0; i < neck.size(); ++i) {
+        for (std::size_t i = 0; i < (far ? 0 : neck.size()); ++i) {
             const Vec3 p = rig[static_cast<std::size_t>(neck[i])].position;
             const Vec3 n = (pos("Head") - pos("Neck1")).normalized();
             fin(p + Vec3::Cross(n, Vec3::right()).normalized() * (neckRadius * 0.9f * bulk), n, spine * 0.7f,
@@ -411,21 +417,28 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
             const Vec3 pc = rig[static_cast<std::size_t>(c)].position;
             const float r = legRadius * bulk * (front ? 1.0f : 1.2f);
             const float thigh = front ? 1.6f : 2.1f;
-            skin.loft({{pa + Vec3(0, 0.15f, 0), r * thigh * 0.8f, r * thigh, One(a)},
-                       {pa + (pb - pa) * 0.35f, r * thigh * 0.9f, r * thigh * 0.9f, One(a)},
-                       {pb, r * 1.05f, r * 1.05f, Blend(a, b, 0.5f)},
-                       {pb + (pc - pb) * 0.5f, r * 0.8f, r * 0.8f, One(b)},
-                       {pc + Vec3(0, 0.05f, 0), r * 0.8f, r * 0.8f, Blend(b, c, 0.5f)}},
-                      6, Vec3::forward(), plain(colors.body));
+            if (far) {
+                skin.loft({{pa + Vec3(0, 0.15f, 0), r * thigh * 0.8f, r * thigh, One(a)},
+                           {pb, r * 1.05f, r * 1.05f, Blend(a, b, 0.5f)},
+                           {pc + Vec3(0, 0.05f, 0), r * 0.8f, r * 0.8f, Blend(b, c, 0.5f)}},
+                          4, Vec3::forward(), plain(colors.body));
+            } else {
+                skin.loft({{pa + Vec3(0, 0.15f, 0), r * thigh * 0.8f, r * thigh, One(a)},
+                           {pa + (pb - pa) * 0.35f, r * thigh * 0.9f, r * thigh * 0.9f, One(a)},
+                           {pb, r * 1.05f, r * 1.05f, Blend(a, b, 0.5f)},
+                           {pb + (pc - pb) * 0.5f, r * 0.8f, r * 0.8f, One(b)},
+                           {pc + Vec3(0, 0.05f, 0), r * 0.8f, r * 0.8f, Blend(b, c, 0.5f)}},
+                          6, Vec3::forward(), plain(colors.body));
+            }
             const Vec3 foot = pc + Vec3(0, -0.02f, 0);
             skin.loft({{foot - Vec3::forward() * (0.6f * r), r * 1.0f, r * 0.55f, One(c)},
                        {foot + Vec3::forward() * (0.9f * r), r * 1.25f, r * 0.5f, One(c)},
                        {foot + Vec3::forward() * (1.6f * r), r * 0.9f, r * 0.3f, One(c)}},
-                      6, Vec3::right(), plain(colors.body));
-            for (int k = -1; k <= 1; ++k) {
+                      far ? 4 : 6, Vec3::right(), plain(colors.body));
+            for (int k = -1; k <= (far ? -2 : 1); ++k) {
                 const Vec3 root = foot + Vec3::forward() * (1.5f * r) + Vec3::right() * (0.55f * r * static_cast<float>(k));
                 skin.loft({{root, 0.045f, 0.045f, One(c)},
-                           {root + Vec3(0, -0.06f, 0.2f) * bulk, 0.002f, 0.002f, One(c)}},
+                           {root + Vec3(0, -0.06f, 0.2f) * bulk, 0, 0, One(c)}},
                           3, Vec3::up(), plain(colors.claw));
             }
         }
@@ -445,8 +458,8 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
         skin.loft({{sh, r * 1.5f, r * 1.5f, One(w1)},
                    {el, r, r, Blend(w1, w2, 0.5f)},
                    {wr, r * 0.8f, r * 0.8f, Blend(w2, w3, 0.5f)},
-                   {tip, 0.005f, 0.005f, One(w3)}},
-                  5, Vec3::forward(), plain(colors.wing));
+                   {tip, 0, 0, One(w3)}},
+                  far ? 3 : 5, Vec3::forward(), plain(colors.wing));
         const Vertex S{sh, One(w1)}, E{el, Blend(w1, w2, 0.5f)}, W{wr, Blend(w2, w3, 0.5f)}, T{tip, One(w3)};
         const int web2 = bone("Web" + lr + "2"), web3 = bone("Web" + lr + "3");
         const Vertex F1{wr + Mirror(Vec3(0.12f * wingSpan * span, -0.05f, -0.95f * wingChord), side), One(web3)};
@@ -487,7 +500,7 @@ constexpr FloatField kFields[] = {
     {"legRadius", &DragonModel::legRadius, 0.01f, 10},    {"legSpread", &DragonModel::legSpread, 0, 20},
     {"tailLength", &DragonModel::tailLength, 0.1f, 200},  {"tailRadius", &DragonModel::tailRadius, 0.01f, 20},
     {"wingSpan", &DragonModel::wingSpan, 0.1f, 200},      {"wingChord", &DragonModel::wingChord, 0.05f, 100},
-    {"breathReach", &DragonModel::breathReach, 0, 100},   {"grownScale", &DragonModel::grownScale, 1, 10},      {"grownBulk", &DragonModel::grownBulk, 0.5f, 4},
+    {"breathReach", &DragonModel::breathReach, 0, 100},   {"farDistance", &DragonModel::farDistance, 0, 100000},   {"grownScale", &DragonModel::grownScale, 1, 10},      {"grownBulk", &DragonModel::grownBulk, 0.5f, 4},
 };
 
 struct ColorField {
@@ -593,8 +606,10 @@ void DragonModelLibrary::loadContent(const std::filesystem::path& contentDir) {
 void DragonModelLibrary::Add(DragonModel model) {
     for (const auto& [variant, colors] : model.variants) {
         for (bool grown : {false, true}) {
-            SkinnedMeshLibrary::Add(MeshName(model.name, variant, grown),
-                                    std::make_shared<Mesh>(model.BuildMesh(colors, grown)));
+            for (bool far : {false, true}) {
+                SkinnedMeshLibrary::Add(MeshName(model.name, variant, grown, far),
+                                        std::make_shared<Mesh>(model.BuildMesh(colors, grown, far)));
+            }
         }
     }
     std::string name = model.name;
@@ -606,8 +621,9 @@ const DragonModel* DragonModelLibrary::Find(std::string_view name) {
     return it == Models().end() ? nullptr : &it->second;
 }
 
-std::string DragonModelLibrary::MeshName(std::string_view model, std::string_view variant, bool grown) {
-    return std::string(model) + "." + std::string(variant) + (grown ? ".grown" : ".small");
+std::string DragonModelLibrary::MeshName(std::string_view model, std::string_view variant, bool grown,
+                                         bool far) {
+    return std::string(model) + "." + std::string(variant) + (grown ? ".grown" : ".small") + (far ? ".far" : "");
 }
 
 }  // namespace ew

@@ -56,11 +56,12 @@ TEST(DragonModel, EveryBodyIsAValidSkinnedMesh) {
     const DragonModel m = ContentModel();
     const int boneCount = static_cast<int>(m.bones().size());
     for (const auto& [variant, colors] : m.variants) {
-        for (bool grown : {false, true}) {
-            SCOPED_TRACE(variant + (grown ? " grown" : " small"));
-            const Mesh mesh = m.BuildMesh(colors, grown);
+        for (int kind = 0; kind < 4; ++kind) {
+            const bool grown = kind & 1, far = kind & 2;
+            SCOPED_TRACE(variant + (grown ? " grown" : " small") + (far ? " far" : ""));
+            const Mesh mesh = m.BuildMesh(colors, grown, far);
             ASSERT_TRUE(mesh.skinned());
-            ASSERT_GT(mesh.triangleCount(), 500);
+            ASSERT_GT(mesh.triangleCount(), far ? 200 : 800);
             const std::size_t n = mesh.positions.size();
             ASSERT_EQ(mesh.boneIndices.size(), n);
             ASSERT_EQ(mesh.boneWeights.size(), n);
@@ -78,6 +79,20 @@ TEST(DragonModel, EveryBodyIsAValidSkinnedMesh) {
             }
             // Every bone but the rig's root moves some skin: a bone left out would not bend.
             for (int b = 1; b < boneCount; ++b) EXPECT_TRUE(used.count(b)) << m.bones()[static_cast<std::size_t>(b)].name;
+        }
+    }
+}
+
+TEST(DragonModel, FarSkinIsTheSameBodyInFewerTriangles) {
+    const DragonModel m = ContentModel();
+    for (bool grown : {false, true}) {
+        const Mesh near = m.BuildMesh(m.variants.at("ember"), grown, false);
+        const Mesh far = m.BuildMesh(m.variants.at("ember"), grown, true);
+        EXPECT_LT(far.triangleCount() * 2, near.triangleCount());
+        // Seen from afar it must keep its outline: the same extent within a few centimetres.
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(far.boundsMin()[a], near.boundsMin()[a], 0.25f) << "axis " << a;
+            EXPECT_NEAR(far.boundsMax()[a], near.boundsMax()[a], 0.25f) << "axis " << a;
         }
     }
 }
@@ -159,13 +174,13 @@ TEST(DragonModel, MissingFileIsAContentErrorNamingIt) {
     }
 }
 
-TEST(DragonModelLibrary, AddsAMeshPerVariantAndBody) {
+TEST(DragonModelLibrary, AddsAMeshPerVariantBodyAndDetail) {
     DragonModel m = DragonModel::Parse(R"({"variants": {"red": {}, "blue": {}}})", "models/libtest.json");
     DragonModelLibrary::Add(std::move(m));
     ASSERT_NE(DragonModelLibrary::Find("libtest"), nullptr);
     for (const char* v : {"red", "blue"}) {
-        for (bool grown : {false, true}) {
-            const std::string name = DragonModelLibrary::MeshName("libtest", v, grown);
+        for (int kind = 0; kind < 4; ++kind) {
+            const std::string name = DragonModelLibrary::MeshName("libtest", v, kind & 1, kind & 2);
             auto mesh = SkinnedMeshLibrary::Find(name);
             ASSERT_NE(mesh, nullptr) << name;
             EXPECT_TRUE(mesh->skinned());

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../flow/TempStore.h"
 #include "app/ContentLoader.h"
+#include "combat/Hitable.h"
 #include "combat/Player.h"
 #include "dragon/model/DragonBody.h"
 #include "dragon/model/DragonModel.h"
@@ -20,6 +23,8 @@
 #include "platform/core/ProjectSettings.h"
 #include "platform/core/World.h"
 #include "platform/math/Random.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
 #include "platform/physics/Rigidbody.h"
 #include "skills/PlayerSkills.h"
 #include "skills/SkillFire.h"
@@ -183,38 +188,45 @@ TEST_F(DragonTemplate, SkillStatesAreTaggedAndTheirClipsHit) {
             << p;
     }
     const AnimatorLayer& base = c->layers.at(0);
-    const char* skills[] = {"Bite", "Claw", "Fire", "Grab"};
-    for (int n = 1; n <= 4; ++n) {
-        const char* name = skills[n - 1];
-        SCOPED_TRACE(name);
-        auto st = std::find_if(base.states.begin(), base.states.end(),
-                               [&](const AnimatorState& s) { return s.name == name; });
-        ASSERT_NE(st, base.states.end());
-        EXPECT_EQ(st->tag, "skill");
-        ASSERT_EQ(st->behaviours.size(), 1u);
-        EXPECT_EQ(st->behaviours[0]->classInfo().name, "testbehav");
-        ASSERT_TRUE(st->clip);
+    // Every state a cast can enter (Skill == n on the any-state list) must be a skill state
+    // whose clip hits once; each skill has one on the ground and one in the air.
+    std::set<std::pair<int, bool>> entered;
+    for (const AnimatorTransition& t : base.anyStateTransitions) {
+        int skill = 0;
+        int flying = -1;
+        for (const AnimatorCondition& k : t.conditions) {
+            const std::string& p = c->parameters.at(static_cast<std::size_t>(k.parameter)).name;
+            if (p == "Skill" && k.mode == AnimatorConditionMode::Equals) skill = static_cast<int>(k.threshold);
+            if (p == "Flying") flying = k.mode == AnimatorConditionMode::If ? 1 : 0;
+        }
+        if (skill == 0) continue;
+        const AnimatorState& st = base.states.at(static_cast<std::size_t>(t.destination));
+        SCOPED_TRACE(st.name);
+        ASSERT_NE(flying, -1) << "a cast picks the ground or the air pose";
+        entered.insert({skill, flying == 1});
+        EXPECT_EQ(st.tag, "skill");
+        ASSERT_EQ(st.behaviours.size(), 1u);
+        EXPECT_EQ(st.behaviours[0]->classInfo().name, "testbehav");
+        ASSERT_TRUE(st.clip);
+        EXPECT_FALSE(st.clip->loop);
         int hits = 0;
-        for (const AnimationEvent& e : st->clip->events) {
-            if (e.function == "attack") {
-                ++hits;
-                EXPECT_GT(e.time, 0.0f);
-                EXPECT_LT(e.time, st->clip->length);
-            }
+        for (const AnimationEvent& e : st.clip->events) {
+            if (e.function != "attack") continue;
+            ++hits;
+            EXPECT_GT(e.time, 0.0f);
+            EXPECT_LT(e.time, st.clip->length);
         }
         EXPECT_EQ(hits, 1) << "one hit per cast";
-        const auto index = static_cast<int>(st - base.states.begin());
-        EXPECT_TRUE(std::any_of(base.anyStateTransitions.begin(), base.anyStateTransitions.end(),
-                                [&](const AnimatorTransition& t) {
-                                    return t.destination == index &&
-                                           std::any_of(t.conditions.begin(), t.conditions.end(),
-                                                       [&](const AnimatorCondition& k) {
-                                                           return k.mode == AnimatorConditionMode::Equals &&
-                                                                  k.threshold == static_cast<float>(n);
-                                                       });
-                                }))
-            << "entered on Skill == " << n;
+        // Out again once played, to where the dragon is.
+        EXPECT_GE(st.transitions.size(), 2u);
+        for (const AnimatorTransition& out : st.transitions) EXPECT_GE(out.exitTime, 1.0f);
     }
+    std::set<std::pair<int, bool>> expected;
+    for (int n = 1; n <= 4; ++n) {
+        expected.insert({n, false});
+        expected.insert({n, true});
+    }
+    EXPECT_EQ(entered, expected);
 }
 
 /// Each skill cast on the template, through its animation: the hit pays the
@@ -224,7 +236,9 @@ TEST_F(DragonTemplate, EachSkillCastsThroughItsAnimation) {
         std::size_t index;
         int cost;
         const char* effectOn;  // the point the effect hangs from, or nullptr for a ray
-    } cases[] = {{0, 11, nullptr}, {1, 15, nullptr}, {2, 42, "Breath"}, {3, 2, "Claw"}};
+        bool flying;
+    } cases[] = {{0, 11, nullptr, false}, {1, 15, nullptr, false}, {2, 42, "Breath", false},
+                 {3, 2, "Claw", false},   {2, 42, "Breath", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         GameObject* dragon = spawn("EmberDragon");
@@ -232,10 +246,17 @@ TEST_F(DragonTemplate, EachSkillCastsThroughItsAnimation) {
         auto* skills = dragon->GetComponent<PlayerSkills>();
         auto* player = dragon->GetComponent<Player>();
         ASSERT_TRUE(skills && player);
+        auto* anim = dragon->GetComponent<Animator>();
+        if (c.flying) {
+            anim->SetBool("Flying", true);
+            seconds(1.2f);
+        }
         player->MP = 100;
         skills->Cast(c.index);
         seconds(0.15f);
         EXPECT_TRUE(skills->wskill) << "the skill state is playing";
+        EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsTag("skill"));
+        EXPECT_EQ(anim->GetCurrentAnimatorStateInfo(0).IsName("FlyFire"), c.flying);
         seconds(1.0f);
         EXPECT_NEAR(player->MP, 100 - c.cost, 0.5f);
         if (c.effectOn) {
@@ -257,6 +278,64 @@ TEST_F(DragonTemplate, EachSkillCastsThroughItsAnimation) {
         seconds(1.0f);
         EXPECT_FALSE(skills->wskill) << "the skill state was left";
         world.Destroy(dragon);
+        seconds(0.05f);
+    }
+}
+
+
+TEST_F(DragonTemplate, FarFromTheCameraItWearsTheFarSkin) {
+    GameObject* camera = world.CreateGameObject("Main Camera");
+    camera->tag = "MainCamera";
+    camera->AddComponent<Camera>();
+    GameObject* dragon = spawn("EmberDragon");
+    auto* body = dragon->transform().Find("Body")->gameObject().GetComponent<SkinnedMeshRenderer>();
+    auto* rend = dragon->transform().Find("rend")->gameObject().GetComponent<SkinnedMeshRenderer>();
+    const float edge = DragonModelLibrary::Find("dragon")->farDistance;
+    ASSERT_GT(edge, 0);
+    // Distance from the camera → far skin, stepping out and back in across the edge.
+    const struct {
+        float distance;
+        bool far;
+    } steps[] = {{edge * 0.5f, false}, {edge * 1.02f, false}, {edge * 1.2f, true},
+                 {edge * 0.98f, true},  {edge * 0.9f, false}, {edge * 3, true}};
+    for (const auto& st : steps) {
+        camera->transform().setPosition(Vec3(0, 0, -st.distance));
+        seconds(1.0f / 60);
+        SCOPED_TRACE(st.distance);
+        EXPECT_EQ(body->mesh, DragonModelLibrary::MeshName("dragon", "ember", false, st.far));
+        EXPECT_EQ(rend->mesh, DragonModelLibrary::MeshName("dragon", "ember", true, st.far));
+    }
+}
+
+/// The grab effect keeps a body it holds, and goes once it holds none for a second.
+TEST_F(DragonTemplate, AGrabThatHoldsNothingGoesAfterASecond) {
+    const struct {
+        bool body;          // a dead creature lies within reach
+        float bodyLasts;    // seconds until its region takes the body away (0: never)
+        bool goneAfter15;   // the grab is gone 1.5 s after it was made
+        bool goneAfter35;   // and 3.5 s after
+    } cases[] = {{false, 0, true, true}, {true, 0, false, false}, {true, 2, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "body " << c.body << " lasts " << c.bodyLasts);
+        Ref<GameObject> body;
+        if (c.body) {
+            GameObject* corpse = world.CreateGameObject("Corpse");
+            body = corpse;
+            corpse->setLayer(LayerMask::NameToLayer("Enemy"));
+            corpse->transform().setPosition(Vec3(1, 0, 1));
+            corpse->AddComponent<BoxCollider>();
+            corpse->AddComponent<Hitable>()->Dead = true;
+            if (c.bodyLasts > 0) world.Destroy(corpse, c.bodyLasts);
+        }
+        GameObject* grab = world.Instantiate(*world.findTemplate("DragonGrab"), Vec3(0, 0, 0), Quat::identity());
+        grab->GetComponent<SkillGrab>()->layermask = 1 << LayerMask::NameToLayer("Enemy");
+        Ref<GameObject> held(grab);
+        seconds(1.5f);
+        EXPECT_EQ(!held, c.goneAfter15);
+        seconds(2.0f);
+        EXPECT_EQ(!held, c.goneAfter35);
+        if (held) world.Destroy(held.get());
+        if (body) world.Destroy(body.get());
         seconds(0.05f);
     }
 }
