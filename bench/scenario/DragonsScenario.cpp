@@ -5,7 +5,8 @@
 // (default 12) to D + 26 units in front of the camera. The frames alternate in blocks between the Valley without the
 // dragons and with them, in one run, so both halves see the same machine load. One line per run:
 //   dragons count=11 draw_calls_without=… draw_calls_with=… render_median_ms_without=…
-//   render_median_ms_with=… render_increase_pct=… triangles_with=…
+//   render_median_ms_with=… render_increase_pct=… triangles_with=… skin_triangles=small/grown
+//   far_skin_triangles=…
 // "render" is the render phase (scene and GUI pass) plus the present (UI, swap), wall time.
 
 #include <unistd.h>
@@ -152,13 +153,13 @@ int dragons(const std::vector<std::string>& args) {
     const double a = median(without), b = median(with);
     auto small = SkinnedMeshLibrary::Find("dragon.ember.small");
     auto grown = SkinnedMeshLibrary::Find("dragon.ember.grown");
+    auto far = SkinnedMeshLibrary::Find("dragon.ember.small.far");
     std::printf("dragons count=%d draw_calls_without=%d draw_calls_with=%d render_median_ms_without=%.3f "
                 "render_median_ms_with=%.3f render_increase_pct=%.1f triangles_with=%lld skin_triangles=%d/%d "
-                "skin_vertices=%d/%d quality=%d frames=%d\n",
+                "far_skin_triangles=%d quality=%d frames=%d\n",
                 kDragons, callsWithout, callsWith, a, b, a > 0 ? (b - a) / a * 100 : 0.0,
                 static_cast<long long>(trianglesWith), small ? small->triangleCount() : 0,
-                grown ? grown->triangleCount() : 0, small ? small->vertexCount() : 0,
-                grown ? grown->vertexCount() : 0, quality, measured);
+                grown ? grown->triangleCount() : 0, far ? far->triangleCount() : 0, quality, measured);
     std::filesystem::remove_all(prefs);
     return 0;
 }
