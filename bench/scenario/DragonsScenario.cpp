@@ -1,9 +1,10 @@
-// dragons [--quality Q] [--frames F] [--near D]: the cost of drawing 11 skinned dragons. The Valley is drawn
-// as the game draws it (off-screen GL ES, 1280x720, quality Q, default 2), the player's character
-// standing at its start point; 11 dragons of the game's templates (the player's and ten mates in
-// the three mate colours, half of them walking, half flying, two on the level-10 body) stand D
-// (default 12) to D + 26 units in front of the camera. The frames alternate in blocks between the Valley without the
-// dragons and with them, in one run, so both halves see the same machine load. One line per run:
+// dragons [--quality Q] [--frames F] [--near D]: the cost of drawing 11 skinned dragons. The Valley
+// is drawn as the game draws it (off-screen GL ES, 1280x720, quality Q, default 2), the player's
+// character standing at its start point; 11 dragons of the game's templates (the player's and ten
+// mates in the three mate colours, half of them walking, half flying, two on the level-10 body)
+// stand D (default 12) to D + 26 units in front of the camera. The frames alternate in blocks
+// between the Valley without the dragons and with them, in one run, so both halves see the same
+// machine load. One line per run:
 //   dragons count=11 draw_calls_without=… draw_calls_with=… render_median_ms_without=…
 //   render_median_ms_with=… render_increase_pct=… triangles_with=… skin_triangles=small/grown
 //   far_skin_triangles=…
@@ -33,8 +34,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/SkinnedMeshLibrary.h"
 #include "platform/render/Screen.h"
+#include "platform/render/SkinnedMeshLibrary.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/Window.h"
 #include "platform/services/Prefs.h"
@@ -55,12 +56,16 @@ int dragons(const std::vector<std::string>& args) {
     int quality = 2, measured = 1200;
     float near = 12;
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] == "--quality") quality = std::stoi(args[++i]);
-        else if (args[i] == "--near") near = std::stof(args[++i]);
-        else if (args[i] == "--frames") measured = std::max(2 * kBlock, std::stoi(args[++i]));
+        if (args[i] == "--quality")
+            quality = std::stoi(args[++i]);
+        else if (args[i] == "--near")
+            near = std::stof(args[++i]);
+        else if (args[i] == "--frames")
+            measured = std::max(2 * kBlock, std::stoi(args[++i]));
     }
     log::setQuiet(true);
-    const auto prefs = std::filesystem::temp_directory_path() / ("ew-dragons-bench-" + std::to_string(::getpid()));
+    const auto prefs =
+        std::filesystem::temp_directory_path() / ("ew-dragons-bench-" + std::to_string(::getpid()));
     Prefs::open(prefs / "prefs.json");
     Prefs::global().DeleteAll();
 
@@ -115,7 +120,8 @@ int dragons(const std::vector<std::string>& args) {
         const bool flying = i % 2 == 1;
         if (flying) at.y += 4;
         GameObject* t = world.findTemplate(kinds[i == 0 ? 0 : 1 + (i - 1) % 3]);
-        GameObject* d = world.Instantiate(*t, at, Quat::LookRotation(side * (i % 2 ? 1.0f : -1.0f)));
+        GameObject* d =
+            world.Instantiate(*t, at, Quat::LookRotation(side * (i % 2 ? 1.0f : -1.0f)));
         if (auto* body = d->GetComponent<Rigidbody>()) body->isKinematic = true;
         if (i == 3 || i == 8) {
             if (Transform* rend = d->transform().Find("rend")) rend->gameObject().SetActive(true);
@@ -144,7 +150,8 @@ int dragons(const std::vector<std::string>& args) {
             const double render = world.phaseSeconds()[static_cast<std::size_t>(Phase::Render)];
             const auto t1 = std::chrono::steady_clock::now();
             renderer.present();
-            const double present = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+            const double present =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
             (shown ? with : without).push_back((render + present) * 1000);
             (shown ? callsWith : callsWithout) = renderer.lastFrame().drawCalls;
             if (shown) trianglesWith = renderer.lastFrame().triangles;
@@ -154,17 +161,20 @@ int dragons(const std::vector<std::string>& args) {
     auto small = SkinnedMeshLibrary::Find("dragon.ember.small");
     auto grown = SkinnedMeshLibrary::Find("dragon.ember.grown");
     auto far = SkinnedMeshLibrary::Find("dragon.ember.small.far");
-    std::printf("dragons count=%d draw_calls_without=%d draw_calls_with=%d render_median_ms_without=%.3f "
-                "render_median_ms_with=%.3f render_increase_pct=%.1f triangles_with=%lld skin_triangles=%d/%d "
-                "far_skin_triangles=%d quality=%d frames=%d\n",
-                kDragons, callsWithout, callsWith, a, b, a > 0 ? (b - a) / a * 100 : 0.0,
-                static_cast<long long>(trianglesWith), small ? small->triangleCount() : 0,
-                grown ? grown->triangleCount() : 0, far ? far->triangleCount() : 0, quality, measured);
+    std::printf(
+        "dragons count=%d draw_calls_without=%d draw_calls_with=%d render_median_ms_without=%.3f "
+        "render_median_ms_with=%.3f render_increase_pct=%.1f triangles_with=%lld "
+        "skin_triangles=%d/%d "
+        "far_skin_triangles=%d quality=%d frames=%d\n",
+        kDragons, callsWithout, callsWith, a, b, a > 0 ? (b - a) / a * 100 : 0.0,
+        static_cast<long long>(trianglesWith), small ? small->triangleCount() : 0,
+        grown ? grown->triangleCount() : 0, far ? far->triangleCount() : 0, quality, measured);
     std::filesystem::remove_all(prefs);
     return 0;
 }
 
-const bool registered = registerScenario("dragons", "[--quality Q] [--frames F] [--near D]", dragons);
+const bool registered =
+    registerScenario("dragons", "[--quality Q] [--frames F] [--near D]", dragons);
 
 }  // namespace
 }  // namespace ew::bench

@@ -34,14 +34,15 @@ void DragonBody::Awake() {
         return;
     }
     if (m->variants.find(variant) == m->variants.end()) {
-        log::error("DragonBody on \"" + gameObject().name + "\": the model \"" + model + "\" has no variant \"" +
-                   variant + "\"; the dragon has no body");
+        log::error("DragonBody on \"" + gameObject().name + "\": the model \"" + model +
+                   "\" has no variant \"" + variant + "\"; the dragon has no body");
         return;
     }
     grownScale_ = m->grownScale;
     farDistance_ = m->farDistance;
     for (int g = 0; g < 2; ++g) {
-        for (int f = 0; f < 2; ++f) meshes_[g][f] = DragonModelLibrary::MeshName(model, variant, g == 1, f == 1);
+        for (int f = 0; f < 2; ++f)
+            meshes_[g][f] = DragonModelLibrary::MeshName(model, variant, g == 1, f == 1);
     }
     far_ = false;
 
@@ -63,7 +64,8 @@ void DragonBody::Awake() {
         Transform* parent = b.parent < 0 ? rig : made[static_cast<std::size_t>(b.parent)];
         Transform* t = Child(*parent, b.name);
         if (!t) t = &world().CreateGameObject(b.name, parent)->transform();
-        const Vec3 from = b.parent < 0 ? Vec3::zero() : all[static_cast<std::size_t>(b.parent)].position;
+        const Vec3 from =
+            b.parent < 0 ? Vec3::zero() : all[static_cast<std::size_t>(b.parent)].position;
         t->setLocalPosition(b.position - from);
         t->setLocalRotation(Quat::identity());
         t->setLocalScale(Vec3::one());
@@ -106,7 +108,8 @@ void DragonBody::skin(GameObject* object, const DragonModel& m, bool grownBody) 
     renderer->setBones(list);
     // Bind to the rest pose the model describes, whatever pose the rig holds now.
     const std::vector<DragonModel::Bone> all = m.bones();
-    const Mat4 toRig = rig_->transform().worldToLocalMatrix() * renderer->transform().localToWorldMatrix();
+    const Mat4 toRig =
+        rig_->transform().worldToLocalMatrix() * renderer->transform().localToWorldMatrix();
     std::vector<Mat4> poses;
     poses.reserve(all.size());
     for (const DragonModel::Bone& b : all) poses.push_back(Mat4::Translate(-b.position) * toRig);
@@ -135,7 +138,8 @@ void DragonBody::wear(bool far) {
     far_ = far;
     for (int g = 0; g < 2; ++g) {
         GameObject* o = (g == 0 ? body : grown).get();
-        if (auto* r = o ? o->GetComponent<SkinnedMeshRenderer>() : nullptr) r->mesh = meshes_[g][far ? 1 : 0];
+        if (auto* r = o ? o->GetComponent<SkinnedMeshRenderer>() : nullptr)
+            r->mesh = meshes_[g][far ? 1 : 0];
     }
 }
 

@@ -113,7 +113,8 @@ class DragonModelLibrary {
     static void Add(DragonModel model);
     /// The model named `name`, or nullptr.
     static const DragonModel* Find(std::string_view name);
-    static std::string MeshName(std::string_view model, std::string_view variant, bool grown, bool far = false);
+    static std::string MeshName(std::string_view model, std::string_view variant, bool grown,
+                                bool far = false);
 };
 
 }  // namespace ew

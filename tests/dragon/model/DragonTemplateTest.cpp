@@ -16,16 +16,16 @@
 #include "platform/anim/AnimatorController.h"
 #include "platform/anim/SkinnedMeshRenderer.h"
 #include "platform/anim/StateMachineBehaviour.h"
-#include "platform/core/Reflection.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/ProjectSettings.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/World.h"
 #include "platform/math/Random.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/render/Camera.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "skills/PlayerSkills.h"
 #include "skills/SkillFire.h"
 #include "skills/SkillGrab.h"
@@ -94,7 +94,8 @@ TEST_F(DragonTemplate, EveryDragonWearsItsColoursOnARigWithHipsAndFiveNeckBones)
         EXPECT_EQ(dragon->layer(), LayerMask::NameToLayer(d.layer));
         Transform* hips = dragon->transform().Find("Rig/Root/Hips");
         ASSERT_NE(hips, nullptr);
-        auto* body = dragon->transform().Find("Body")->gameObject().GetComponent<SkinnedMeshRenderer>();
+        auto* body =
+            dragon->transform().Find("Body")->gameObject().GetComponent<SkinnedMeshRenderer>();
         Transform* rendObject = dragon->transform().Find("rend");
         ASSERT_NE(rendObject, nullptr);
         EXPECT_FALSE(rendObject->gameObject().activeSelf()) << "the level-10 body starts hidden";
@@ -103,14 +104,17 @@ TEST_F(DragonTemplate, EveryDragonWearsItsColoursOnARigWithHipsAndFiveNeckBones)
         EXPECT_EQ(body->mesh, DragonModelLibrary::MeshName("dragon", d.variant, false));
         EXPECT_EQ(rend->mesh, DragonModelLibrary::MeshName("dragon", d.variant, true));
         EXPECT_EQ(NeckBones(*rend), 5);
-        EXPECT_EQ(rend->boneCount(), static_cast<int>(DragonModelLibrary::Find("dragon")->bones().size()));
+        EXPECT_EQ(rend->boneCount(),
+                  static_cast<int>(DragonModelLibrary::Find("dragon")->bones().size()));
         EXPECT_EQ(rend->bindPoses().size(), static_cast<std::size_t>(rend->boneCount()));
         for (Transform* b : rend->bones()) ASSERT_NE(b, nullptr);
         // The points the skills start from hang on the bones that carry them.
-        EXPECT_EQ(dragon->transform().Find("Rig/Root/Hips/Spine/Chest/Neck1/Neck2/Neck3/Neck4/Neck5/Head/Mouth") !=
-                      nullptr,
-                  true);
-        EXPECT_NE(dragon->transform().Find("Rig/Root/Hips/Spine/Chest/ArmR/ForearmR/HandR/Claw"), nullptr);
+        EXPECT_EQ(
+            dragon->transform().Find(
+                "Rig/Root/Hips/Spine/Chest/Neck1/Neck2/Neck3/Neck4/Neck5/Head/Mouth") != nullptr,
+            true);
+        EXPECT_NE(dragon->transform().Find("Rig/Root/Hips/Spine/Chest/ArmR/ForearmR/HandR/Claw"),
+                  nullptr);
         world.Destroy(dragon);
         seconds(0.05f);
     }
@@ -154,7 +158,8 @@ TEST_F(DragonTemplate, TheAnimatorMovesTheRigItWasBuiltFor) {
     ASSERT_TRUE(anim && leg && wing);
     seconds(0.2f);
     const Quat folded = wing->localRotation();
-    EXPECT_GT(Quat::Angle(folded, Quat::identity()), 45.0f) << "wings fold along the body on the ground";
+    EXPECT_GT(Quat::Angle(folded, Quat::identity()), 45.0f)
+        << "wings fold along the body on the ground";
     anim->SetBool("isMoving", true);
     anim->SetFloat("Speed", 0.3f);
     std::vector<float> swing;
@@ -196,7 +201,8 @@ TEST_F(DragonTemplate, SkillStatesAreTaggedAndTheirClipsHit) {
         int flying = -1;
         for (const AnimatorCondition& k : t.conditions) {
             const std::string& p = c->parameters.at(static_cast<std::size_t>(k.parameter)).name;
-            if (p == "Skill" && k.mode == AnimatorConditionMode::Equals) skill = static_cast<int>(k.threshold);
+            if (p == "Skill" && k.mode == AnimatorConditionMode::Equals)
+                skill = static_cast<int>(k.threshold);
             if (p == "Flying") flying = k.mode == AnimatorConditionMode::If ? 1 : 0;
         }
         if (skill == 0) continue;
@@ -237,8 +243,11 @@ TEST_F(DragonTemplate, EachSkillCastsThroughItsAnimation) {
         int cost;
         const char* effectOn;  // the point the effect hangs from, or nullptr for a ray
         bool flying;
-    } cases[] = {{0, 11, nullptr, false}, {1, 15, nullptr, false}, {2, 42, "Breath", false},
-                 {3, 2, "Claw", false},   {2, 42, "Breath", true}};
+    } cases[] = {{0, 11, nullptr, false},
+                 {1, 15, nullptr, false},
+                 {2, 42, "Breath", false},
+                 {3, 2, "Claw", false},
+                 {2, 42, "Breath", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         GameObject* dragon = spawn("EmberDragon");
@@ -271,7 +280,8 @@ TEST_F(DragonTemplate, EachSkillCastsThroughItsAnimation) {
             ASSERT_NE(point, nullptr);
             bool found = false;
             for (Transform* k : point->children()) {
-                found = found || k->gameObject().GetComponent<SkillFire>() || k->gameObject().GetComponent<SkillGrab>();
+                found = found || k->gameObject().GetComponent<SkillFire>() ||
+                        k->gameObject().GetComponent<SkillGrab>();
             }
             EXPECT_TRUE(found) << "the effect hangs from " << c.effectOn;
         }
@@ -281,7 +291,6 @@ TEST_F(DragonTemplate, EachSkillCastsThroughItsAnimation) {
         seconds(0.05f);
     }
 }
-
 
 TEST_F(DragonTemplate, FarFromTheCameraItWearsTheFarSkin) {
     GameObject* camera = world.CreateGameObject("Main Camera");
@@ -297,7 +306,7 @@ TEST_F(DragonTemplate, FarFromTheCameraItWearsTheFarSkin) {
         float distance;
         bool far;
     } steps[] = {{edge * 0.5f, false}, {edge * 1.02f, false}, {edge * 1.2f, true},
-                 {edge * 0.98f, true},  {edge * 0.9f, false}, {edge * 3, true}};
+                 {edge * 0.98f, true}, {edge * 0.9f, false},  {edge * 3, true}};
     for (const auto& st : steps) {
         camera->transform().setPosition(Vec3(0, 0, -st.distance));
         seconds(1.0f / 60);
@@ -307,13 +316,55 @@ TEST_F(DragonTemplate, FarFromTheCameraItWearsTheFarSkin) {
     }
 }
 
+/// The dragon's controller shows `rend` and swaps each of its five "Neck" bones in the bone list
+/// for a joint made under that bone; the bind poses stay, so the swap alone must not move the
+/// skin, and bending a joint must move only the neck.
+TEST_F(DragonTemplate, NeckJointsSwappedIntoTheGrownBodyBendOnlyTheNeck) {
+    GameObject* dragon = spawn("EmberDragon");
+    seconds(0.1f);
+    GameObject& rendObject = dragon->transform().Find("rend")->gameObject();
+    rendObject.SetActive(true);
+    seconds(1.0f / 60);
+    auto* rend = rendObject.GetComponent<SkinnedMeshRenderer>();
+    std::vector<Transform*> bones = rend->bones();
+    std::vector<Mat4> before, after;
+    rend->ComputeBoneMatrices(before);
+    std::vector<Transform*> joints;
+    for (Transform*& b : bones) {
+        if (b->gameObject().name.find("Neck") == std::string::npos) continue;
+        GameObject* bn = world.CreateGameObject("bn", b);
+        bn->transform().setLocalPosition(Vec3::zero());
+        bn->transform().setLocalRotation(Quat::identity());
+        bn->transform().setLocalScale(b->localScale());
+        joints.push_back(&bn->transform());
+        b = &bn->transform();
+    }
+    ASSERT_EQ(joints.size(), 5u);
+    rend->setBones(bones);
+    rend->ComputeBoneMatrices(after);
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const Vec3 a = before[i].MultiplyPoint(Vec3(0.3f, 1.2f, 2.0f)),
+                   b = after[i].MultiplyPoint(Vec3(0.3f, 1.2f, 2.0f));
+        EXPECT_NEAR(Vec3::Distance(a, b), 0, 1e-4f) << "bone " << i;
+    }
+    joints[2]->setLocalEulerAngles(Vec3(10, 0, 0));
+    rend->ComputeBoneMatrices(after);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const bool moved = Vec3::Distance(before[i].MultiplyPoint(Vec3(0, 2, 1.5f)),
+                                          after[i].MultiplyPoint(Vec3(0, 2, 1.5f))) > 1e-3f;
+        EXPECT_EQ(moved, bones[i] == joints[2])
+            << "bone " << i << " " << bones[i]->gameObject().name;
+    }
+}
+
 /// The grab effect keeps a body it holds, and goes once it holds none for a second.
 TEST_F(DragonTemplate, AGrabThatHoldsNothingGoesAfterASecond) {
     const struct {
-        bool body;          // a dead creature lies within reach
-        float bodyLasts;    // seconds until its region takes the body away (0: never)
-        bool goneAfter15;   // the grab is gone 1.5 s after it was made
-        bool goneAfter35;   // and 3.5 s after
+        bool body;         // a dead creature lies within reach
+        float bodyLasts;   // seconds until its region takes the body away (0: never)
+        bool goneAfter15;  // the grab is gone 1.5 s after it was made
+        bool goneAfter35;  // and 3.5 s after
     } cases[] = {{false, 0, true, true}, {true, 0, false, false}, {true, 2, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "body " << c.body << " lasts " << c.bodyLasts);
@@ -327,7 +378,8 @@ TEST_F(DragonTemplate, AGrabThatHoldsNothingGoesAfterASecond) {
             corpse->AddComponent<Hitable>()->Dead = true;
             if (c.bodyLasts > 0) world.Destroy(corpse, c.bodyLasts);
         }
-        GameObject* grab = world.Instantiate(*world.findTemplate("DragonGrab"), Vec3(0, 0, 0), Quat::identity());
+        GameObject* grab =
+            world.Instantiate(*world.findTemplate("DragonGrab"), Vec3(0, 0, 0), Quat::identity());
         grab->GetComponent<SkillGrab>()->layermask = 1 << LayerMask::NameToLayer("Enemy");
         Ref<GameObject> held(grab);
         seconds(1.5f);
