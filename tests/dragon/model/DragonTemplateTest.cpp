@@ -358,6 +358,32 @@ TEST_F(DragonTemplate, NeckJointsSwappedIntoTheGrownBodyBendOnlyTheNeck) {
     }
 }
 
+/// Bite and Claw are rays from the mouth and the forefoot at the hit moment: a wolf standing in
+/// front of the dragon must be hit, however the clip has turned the head or the foot by then.
+TEST_F(DragonTemplate, BiteAndClawReachAWolfInFront) {
+    const struct {
+        std::size_t skill;
+        float distance;
+    } cases[] = {{0, 2.5f}, {0, 5}, {1, 2.5f}, {1, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "skill " << c.skill << " at " << c.distance);
+        GameObject* dragon = spawn("EmberDragon");
+        GameObject* wolf = world.Instantiate(*world.findTemplate("Wolf"),
+                                             Vec3(0, 0, 2.6f + c.distance), Quat::Euler(0, 180, 0));
+        if (auto* body = wolf->GetComponent<Rigidbody>()) body->isKinematic = true;
+        seconds(0.1f);
+        auto* prey = wolf->GetComponent<Player>();
+        const float hp = prey->HP;
+        dragon->GetComponent<Player>()->MP = 100;
+        dragon->GetComponent<PlayerSkills>()->Cast(c.skill);
+        seconds(1.0f);
+        EXPECT_LT(prey->HP, hp) << "the wolf was hit";
+        world.Destroy(dragon);
+        world.Destroy(wolf);
+        seconds(0.05f);
+    }
+}
+
 /// The grab effect keeps a body it holds, and goes once it holds none for a second.
 TEST_F(DragonTemplate, AGrabThatHoldsNothingGoesAfterASecond) {
     const struct {
