@@ -358,13 +358,14 @@ TEST_F(DragonTemplate, NeckJointsSwappedIntoTheGrownBodyBendOnlyTheNeck) {
     }
 }
 
-/// Bite and Claw are rays from the mouth and the forefoot at the hit moment: a wolf standing in
-/// front of the dragon must be hit, however the clip has turned the head or the foot by then.
-TEST_F(DragonTemplate, BiteAndClawReachAWolfInFront) {
+/// Bite and Claw are rays from the mouth and the forefoot at the hit moment, Fire a box from the
+/// mouth ahead: a wolf standing in front of the dragon must be hit, however the clip has turned
+/// the head or the foot by then.
+TEST_F(DragonTemplate, BiteClawAndFireReachAWolfInFront) {
     const struct {
         std::size_t skill;
         float distance;
-    } cases[] = {{0, 2.5f}, {0, 5}, {1, 2.5f}, {1, 5}};
+    } cases[] = {{0, 2.5f}, {0, 5}, {1, 2.5f}, {1, 5}, {2, 2.5f}, {2, 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "skill " << c.skill << " at " << c.distance);
         GameObject* dragon = spawn("EmberDragon");
@@ -376,7 +377,7 @@ TEST_F(DragonTemplate, BiteAndClawReachAWolfInFront) {
         const float hp = prey->HP;
         dragon->GetComponent<Player>()->MP = 100;
         dragon->GetComponent<PlayerSkills>()->Cast(c.skill);
-        seconds(1.0f);
+        seconds(1.3f);
         EXPECT_LT(prey->HP, hp) << "the wolf was hit";
         world.Destroy(dragon);
         world.Destroy(wolf);
