@@ -129,7 +129,8 @@ void DragonBody::LateUpdate() {
     if (!cam) return;
     // A little either way of the distance, so a dragon at the edge does not flicker between skins.
     const float d2 = (cam->transform().position() - transform().position()).sqrMagnitude();
-    const float edge = farDistance_ * (far_ ? 0.95f : 1.05f);
+    // The grown body is bigger, so it keeps its detail farther out.
+    const float edge = farDistance_ * (grownShown_ ? grownScale_ : 1.0f) * (far_ ? 0.95f : 1.05f);
     const bool far = d2 > edge * edge;
     if (far != far_) wear(far);
 }

@@ -55,7 +55,8 @@ struct DragonModel {
     /// times thicker and carries a row of back spikes.
     float grownScale = 1.35f;
     float grownBulk = 1.12f;
-    /// Beyond this distance from the camera a dragon wears its far skin (0: never).
+    /// Beyond this distance from the camera a dragon wears its far skin (0: never);
+    /// the grown body, grownScale times farther.
     float farDistance = 20;
     std::map<std::string, DragonColors, std::less<>> variants;
 

@@ -314,6 +314,15 @@ TEST_F(DragonTemplate, FarFromTheCameraItWearsTheFarSkin) {
         EXPECT_EQ(body->mesh, DragonModelLibrary::MeshName("dragon", "ember", false, st.far));
         EXPECT_EQ(rend->mesh, DragonModelLibrary::MeshName("dragon", "ember", true, st.far));
     }
+    // Grown, the body keeps its detail out to grownScale times the distance.
+    const float grownEdge = edge * DragonModelLibrary::Find("dragon")->grownScale;
+    dragon->transform().Find("rend")->gameObject().SetActive(true);
+    for (const auto& st : steps) {
+        camera->transform().setPosition(Vec3(0, 0, -st.distance / edge * grownEdge));
+        seconds(1.0f / 60);
+        SCOPED_TRACE(st.distance);
+        EXPECT_EQ(rend->mesh, DragonModelLibrary::MeshName("dragon", "ember", true, st.far));
+    }
 }
 
 /// The dragon's controller shows `rend` and swaps each of its five "Neck" bones in the bone list
