@@ -7,6 +7,7 @@
 #include "combat/Hitable.h"
 #include "combat/Player.h"
 #include "creatures/BasicPlayerController.h"
+#include "dragon/DragonCont.h"
 #include "input/CrossInput.h"
 #include "input/TouchPad.h"
 #include "platform/core/GameObject.h"
@@ -65,7 +66,6 @@ void Autoplay::feedInput() {
         nextThink_ = world_.clock().unscaledTime + 1.0;
         nextSceneTrip_ = world_.clock().unscaledTime + kSceneTripSeconds;
         stuckSince_ = world_.clock().unscaledTime;
-        lastLevel_ = 0;
     }
     Player* me = BasicPlayerController::pl.get();
     if (me && me->gameObject().activeInHierarchy()) {
@@ -90,7 +90,7 @@ void Autoplay::play(Player& me) {
     }
     if (me.Dead) {
         steer(0, 0);
-        if (mayTap && (tapNamed("Retry") || tapNamed("btnRetry"))) ++stats_.retries;
+        if (mayTap && tapNamed("btnRetry")) ++stats_.retries;
         return;
     }
     if (mayTap) {
@@ -100,8 +100,16 @@ void Autoplay::play(Player& me) {
             return;
         }
         if (spendPoints(me)) return;
-        if (me.level >= 10 && lastLevel_ < 10 && tap("Fly")) ++stats_.takeOffs;
-        lastLevel_ = me.level;
+        // From level 10 the fight goes up into the air; a try that the dragon refuses (a bad
+        // spot, a fight in progress) is tried again a little later.
+        const DragonCont* dragon = me.gameObject().GetComponent<DragonCont>();
+        const bool flying = dragon && dragon->flying;
+        if (flying && !wasFlying_) ++stats_.takeOffs;
+        wasFlying_ = flying;
+        if (dragon && !flying && me.level >= 10 && now >= nextFlyTry_) {
+            nextFlyTry_ = now + 20;
+            if (tap("Fly")) return;
+        }
         // Now and then back to the menu for another map, through the pause screen.
         if (showing("Paused")) {
             if (now >= nextSceneTrip_ && tapNamed("Menu Button")) {
@@ -156,6 +164,18 @@ void Autoplay::play(Player& me) {
         steer(std::clamp(away / 45.0f, -1.0f, 1.0f), distance < 40 ? 1.0f : 0.0f);
         return;
     }
+    const DragonCont* dragon = me.gameObject().GetComponent<DragonCont>();
+    if (dragon && dragon->flying) {
+        // In the air: turn towards the monster, keep a little above it and breathe fire.
+        const float climb = std::clamp((toEnemy.y + 6.0f) / 8.0f, -1.0f, 1.0f);
+        steer(std::clamp(angle / 30.0f, -1.0f, 1.0f), 1.0f, climb);
+        if (mayTap && std::abs(angle) < 25 && distance < 16) {
+            auto* skills = me.gameObject().GetComponentInChildren<PlayerSkills>();
+            const Skill* fire = skills ? skills->find("Fire") : nullptr;
+            if (fire && me.MP >= static_cast<float>(fire->cost()) && tap("Skill_Fire")) ++stats_.casts;
+        }
+        return;
+    }
     const float turn = std::clamp(angle / 30.0f, -1.0f, 1.0f);
     const bool facing = std::abs(angle) < 20;
     const float forwardSpeed = distance > kStrikeReach ? (std::abs(angle) < 60 ? 1.0f : 0.3f) : 0;
@@ -199,6 +219,7 @@ void Autoplay::menu() {
 
 void Autoplay::steer(float h, float v, float pitch) {
     static std::vector<TouchPad*> all;
+    all.clear();
     world_.FindObjectsOfType<TouchPad>(all);
     pads_.clear();
     for (TouchPad* pad : all) {
@@ -286,6 +307,7 @@ bool Autoplay::press(GameObject* target) {
 
 bool Autoplay::tap(std::string_view key) {
     static std::vector<GGUI_Button*> buttons;
+    buttons.clear();
     world_.FindObjectsOfType<GGUI_Button>(buttons);
     for (GGUI_Button* b : buttons) {
         if (b->key == key && b->isActiveAndEnabled()) return press(&b->gameObject());
@@ -297,6 +319,7 @@ bool Autoplay::tapNamed(std::string_view name) { return press(world_.Find(name))
 
 Hitable* Autoplay::nearestEnemy(const Player& me, float& distance) {
     static const int enemyLayer = LayerMask::NameToLayer("Enemy");
+    found_.clear();
     world_.FindObjectsOfType<Hitable>(found_);
     const Vec3 at = me.transform().position();
     Hitable* best = nullptr;
@@ -327,6 +350,7 @@ bool Autoplay::spendPoints(Player& me) {
     const double now = world_.clock().unscaledTime;
     if (showing("stats")) {
         static std::vector<StatButton*> plus;
+        plus.clear();
         world_.FindObjectsOfType<StatButton>(plus);
         // Health first, then agility, mana and defence in turn: a fighter's build.
         static constexpr std::string_view order[] = {"hp", "agility", "hp", "mp", "defance"};
@@ -345,10 +369,12 @@ bool Autoplay::spendPoints(Player& me) {
     if (showing("skills")) {
         if (skillPoints > 0) {
             static std::vector<SkillPanel*> panels;
+            panels.clear();
             world_.FindObjectsOfType<SkillPanel>(panels);
             // The first skill that can rise, in the table's order: the cheap ones are used most.
             static std::vector<ui::Button*> buttons;
             for (SkillPanel* panel : panels) {
+                buttons.clear();
                 panel->gameObject().GetComponentsInChildren<ui::Button>(buttons);
                 for (ui::Button* b : buttons) {
                     if (b->interactable && b->isActiveAndEnabled() &&

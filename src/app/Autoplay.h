@@ -85,8 +85,9 @@ class Autoplay : public InputSource {
     Vec3 stuckFrom_;
     double wanderUntil_ = 0;
     float wanderTurn_ = 0;
-    int lastLevel_ = 0;
     int mapTurn_ = 0;
+    bool wasFlying_ = false;
+    double nextFlyTry_ = 0;
     double nextSkillLook_ = 0;  ///< the skill panel had nothing to raise: look again then
 };
 

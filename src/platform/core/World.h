@@ -97,6 +97,8 @@ public:
     void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
+    /// Appends to `out` (clear it first to reuse it) every component of type T on the objects
+    /// not being destroyed; inactive ones only when asked.
     template <class T>
     void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
 
