@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "combat/Player.h"
-
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/HardwareInput.h"
@@ -28,6 +27,9 @@ void DragonPoser::Start() {
         }
     }
     nextSkill_ = 1;
+    if (die) {
+        if (auto* anim = d->GetComponentInChildren<Animator>()) anim->SetTrigger("Die");
+    }
 }
 
 void DragonPoser::Update() {
@@ -53,7 +55,9 @@ void DragonPoser::Update() {
     }
 }
 
-void ViewStepper::Start() { show(); }
+void ViewStepper::Start() {
+    show();
+}
 
 void ViewStepper::Update() {
     if (views.empty() || !HardwareInput::GetKeyDown(key)) return;

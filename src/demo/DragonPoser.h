@@ -15,7 +15,8 @@ namespace ew {
 /// Holds `dragon`, a dragon of the viewing scene, in a pose: still (its body kinematic),
 /// flying or walking, on its small or its level-10 body, and casting a skill
 /// of its table every `skillEvery` seconds (as a mate does). It sets the
-/// animator's parameters the way the dragon's controller does in play.
+/// animator's parameters the way the dragon's controller does in play; or
+/// lying dead.
 class DragonPoser : public Component {
     EW_COMPONENT(DragonPoser, Component)
   public:
@@ -28,6 +29,8 @@ class DragonPoser : public Component {
     /// The entry of the skill table to cast, from 1 (1 Bite … 4 Grab); 0 none.
     int skill = 0;
     float skillEvery = 3;
+    /// Fall dead (the animator's "Die") at the first frame.
+    bool die = false;
 
     template <class F>
     static void Describe(F& f) {
@@ -38,6 +41,7 @@ class DragonPoser : public Component {
         f("grown", &DragonPoser::grown);
         f("skill", &DragonPoser::skill, Range{0, 64});
         f("skillEvery", &DragonPoser::skillEvery, Range{0.1, 100});
+        f("die", &DragonPoser::die);
     }
 
     void Start() override;

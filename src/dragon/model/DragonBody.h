@@ -11,6 +11,7 @@
 namespace ew {
 
 struct DragonModel;
+class Camera;
 class SkinnedMeshRenderer;
 
 /// Dresses a dragon in a body built by code from a model of content/models/:
@@ -21,7 +22,8 @@ class SkinnedMeshRenderer;
 /// and skins the small body and the level-10 body on it in the colours of
 /// `variant`. The two bodies share the rig; when the level-10 body's object is
 /// shown (by the dragon's controller) the small body is hidden and the rig
-/// grows by the model's grownScale.
+/// grows by the model's grownScale. Beyond the model's farDistance from the
+/// main camera both bodies wear their far skins, a third of the triangles.
 ///
 /// Needs the model loaded (DragonModelLibrary, at start) and, for the bodies,
 /// SkinnedMeshRenderers on `body` and `grown`; the renderers' objects should
@@ -55,14 +57,22 @@ class DragonBody : public Component {
     GameObject* bone(std::string_view name) const;
     /// True once the level-10 body has taken over.
     bool grownShown() const { return grownShown_; }
+    /// True while the far skins are worn.
+    bool far() const { return far_; }
 
   private:
     void skin(GameObject* object, const DragonModel& m, bool grownBody);
+    void wear(bool far);
 
     std::vector<Ref<GameObject>> bones_;
     Ref<GameObject> rig_;
+    Ref<Camera> camera_;
+    // The four skins' names, made once so that switching allocates nothing.
+    std::string meshes_[2][2];  // [grown][far]
     float grownScale_ = 1;
+    float farDistance_ = 0;
     bool grownShown_ = false;
+    bool far_ = false;
 };
 
 }  // namespace ew

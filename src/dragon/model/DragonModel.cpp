@@ -4,9 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <utility>
-
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "platform/core/Content.h"
 #include "platform/core/ContentError.h"
@@ -62,7 +61,8 @@ class Skin {
     explicit Skin(Mesh& mesh) : mesh_(mesh) {}
 
     /// One triangle facing `outward` (its winding is turned to face that way).
-    void tri(const Vertex& a, const Vertex& b, const Vertex& c, const Vec3& outward, Color32 color) {
+    void tri(const Vertex& a, const Vertex& b, const Vertex& c, const Vec3& outward,
+             Color32 color) {
         const bool flip = Vec3::Dot(Vec3::Cross(b.p - a.p, c.p - a.p), outward) < 0;
         const Vertex* order[3] = {&a, flip ? &c : &b, flip ? &b : &c};
         const auto base = static_cast<std::uint32_t>(mesh_.positions.size());
@@ -113,7 +113,8 @@ class Skin {
             side = side.normalized();
             const Vec3 up = Vec3::Cross(t, side).normalized();
             for (int j = 0; j < sides; ++j) {
-                const float a = 2 * kPi * (static_cast<float>(j) + 0.5f) / static_cast<float>(sides);
+                const float a =
+                    2 * kPi * (static_cast<float>(j) + 0.5f) / static_cast<float>(sides);
                 at[k].push_back({rings[k].centre + side * (std::cos(a) * rings[k].rx) +
                                      up * (std::sin(a) * rings[k].ry),
                                  rings[k].w});
@@ -154,7 +155,9 @@ class Skin {
     Mesh& mesh_;
 };
 
-Vec3 Mirror(const Vec3& v, float side) { return Vec3(v.x * side, v.y, v.z); }
+Vec3 Mirror(const Vec3& v, float side) {
+    return Vec3(v.x * side, v.y, v.z);
+}
 
 }  // namespace
 
@@ -176,7 +179,8 @@ std::vector<DragonModel::Bone> DragonModel::bones() const {
     const float neckStep = neckLength / kNeckBones;
     int up = chest;
     for (int i = 0; i < kNeckBones; ++i) {
-        up = add("Neck" + std::to_string(i + 1), up, neckBase + neckDir * (neckStep * static_cast<float>(i)));
+        up = add("Neck" + std::to_string(i + 1), up,
+                 neckBase + neckDir * (neckStep * static_cast<float>(i)));
     }
     const Vec3 headAt = neckBase + neckDir * neckLength;
     const int head = add("Head", up, headAt);
@@ -209,7 +213,8 @@ std::vector<DragonModel::Bone> DragonModel::bones() const {
         const Vec3 wrist = elbow + Vec3(0.32f * wingSpan, 0.05f, 0.12f);
         int w = add("Wing" + lr + "1", chest, Mirror(shoulder, side));
         w = add("Wing" + lr + "2", w, Mirror(elbow, side));
-        // The webs hold the membrane's trailing edge: folding, the clips draw them in along the arm.
+        // The webs hold the membrane's trailing edge: folding, the clips draw them in along the
+        // arm.
         add("Web" + lr + "2", w, Mirror(elbow, side));
         w = add("Wing" + lr + "3", w, Mirror(wrist, side));
         add("Web" + lr + "3", w, Mirror(wrist, side));
@@ -242,7 +247,7 @@ std::vector<DragonModel::Point> DragonModel::points() const {
             {"Claw", "HandR", Vec3(0, -0.02f, 2.4f * legRadius)}};
 }
 
-Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
+Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown, bool far) const {
     const std::vector<Bone> rig = bones();
     auto bone = [&](std::string_view name) {
         for (std::size_t i = 0; i < rig.size(); ++i) {
@@ -250,7 +255,9 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
         }
         return 0;
     };
-    auto pos = [&](std::string_view name) { return rig[static_cast<std::size_t>(bone(name))].position; };
+    auto pos = [&](std::string_view name) {
+        return rig[static_cast<std::size_t>(bone(name))].position;
+    };
     const float bulk = grown ? grownBulk : 1.0f;
     const float H = hipsHeight, L = bodyLength;
     Mesh mesh;
@@ -272,13 +279,14 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
         std::vector<Ring> rings;
         for (const Key& k : keys) {
             const float z = k.z * L;
-            Weights w = z <= zh ? One(hips) : z <= 0 ? Blend(hips, spine, (z - zh) / -zh)
-                        : z <= zc               ? Blend(spine, chest, z / zc)
-                                                : One(chest);
+            Weights w = z <= zh   ? One(hips)
+                        : z <= 0  ? Blend(hips, spine, (z - zh) / -zh)
+                        : z <= zc ? Blend(spine, chest, z / zc)
+                                  : One(chest);
             rings.push_back({Vec3(0, H + 0.08f + k.lift, z), 0.5f * bodyWidth * k.size * bulk,
                              0.5f * bodyHeight * k.size * bulk, w});
         }
-        skin.loft(rings, 10, Vec3::right(), bellied);
+        skin.loft(rings, far ? 6 : 10, Vec3::right(), bellied);
     }
 
     // Neck: a throat of belly gold under the ember scales.
@@ -288,14 +296,15 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
         const Vec3 base = pos("Neck1"), headAt = pos("Head");
         const Vec3 dir = (headAt - base).normalized();
         std::vector<Ring> rings;
-        rings.push_back({base - dir * 0.25f, neckRadius * 1.5f * bulk, neckRadius * 1.6f * bulk, One(bone("Chest"))});
-        const int steps = 10;
+        rings.push_back({base - dir * 0.25f, neckRadius * 1.5f * bulk, neckRadius * 1.6f * bulk,
+                         One(bone("Chest"))});
+        const int steps = far ? 3 : 8;
         for (int k = 0; k <= steps; ++k) {
-            const float t = static_cast<float>(k) / steps;
+            const float t = static_cast<float>(k) / static_cast<float>(steps);
             const float r = neckRadius * (1.2f - 0.35f * t) * bulk;
             rings.push_back({base + (headAt - base) * t, r, r, Along(neck, t * kNeckBones)});
         }
-        skin.loft(rings, 8, Vec3::right(), bellied);
+        skin.loft(rings, far ? 5 : 8, Vec3::right(), bellied);
     }
 
     // Head: a skull tapering to the snout, a jaw below, horns swept back, eyes.
@@ -310,30 +319,43 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
                    {c + fwd * (0.2f * hl), 0.52f * hw, 0.55f * hh, One(head)},
                    {c + fwd * (0.6f * hl), 0.36f * hw, 0.34f * hh, One(head)},
                    {c + fwd * (0.95f * hl) - hup * (0.05f * hh), 0.24f * hw, 0.2f * hh, One(head)}},
-                  8, Vec3::right(), plain(colors.body));
+                  far ? 5 : 8, Vec3::right(), plain(colors.body));
         const Vec3 j = pos("Jaw");
         skin.loft({{j - fwd * (0.1f * hl), 0.34f * hw, 0.14f * hh, One(jaw)},
                    {j + fwd * (0.45f * jawLength), 0.3f * hw, 0.12f * hh, One(jaw)},
                    {j + fwd * (0.9f * jawLength), 0.18f * hw, 0.07f * hh, One(jaw)}},
-                  6, Vec3::right(), [&](const Vec3& n) { return n.y > 0.5f ? colors.claw : colors.belly; });
-        // Fangs at the front of the upper jaw.
+                  far ? 4 : 6, Vec3::right(),
+                  [&](const Vec3& n) { return n.y > 0.5f ? colors.claw : colors.belly; });
+        // Fangs at the front of the upper jaw; too small to see from afar.
         for (float s : {-1.0f, 1.0f}) {
-            const Vec3 root = c + fwd * (0.85f * hl) + Vec3::right() * (s * 0.16f * hw) - hup * (0.16f * hh);
-            skin.loft({{root, 0.03f, 0.03f, One(head)}, {root - hup * (0.14f * hh), 0.002f, 0.002f, One(head)}},
-                      3, Vec3::right(), plain(colors.horn));
+            if (far) break;
+            const Vec3 root =
+                c + fwd * (0.85f * hl) + Vec3::right() * (s * 0.16f * hw) - hup * (0.16f * hh);
+            skin.loft(
+                {{root, 0.03f, 0.03f, One(head)}, {root - hup * (0.14f * hh), 0, 0, One(head)}}, 3,
+                Vec3::right(), plain(colors.horn));
         }
         for (float s : {-1.0f, 1.0f}) {
-            const Vec3 base = c - fwd * (0.02f * hl) + Vec3::right() * (s * 0.3f * hw) + hup * (0.35f * hh);
+            const Vec3 base =
+                c - fwd * (0.02f * hl) + Vec3::right() * (s * 0.3f * hw) + hup * (0.35f * hh);
             const Vec3 dir = (-fwd * 0.85f + hup * 0.45f + Vec3::right() * (s * 0.3f)).normalized();
             const float length = hornLength * (grown ? 1.35f : 1.0f);
+            if (far) {
+                skin.loft({{base, 0.075f * bulk, 0.075f * bulk, One(head)},
+                           {base + dir * length, 0, 0, One(head)}},
+                          3, Vec3::right(), plain(colors.horn));
+                continue;
+            }
             skin.loft({{base, 0.075f * bulk, 0.075f * bulk, One(head)},
-                       {base + dir * (0.55f * length) + hup * 0.04f, 0.05f * bulk, 0.05f * bulk, One(head)},
-                       {base + dir * length, 0.004f, 0.004f, One(head)}},
+                       {base + dir * (0.55f * length) + hup * 0.04f, 0.05f * bulk, 0.05f * bulk,
+                        One(head)},
+                       {base + dir * length, 0, 0, One(head)}},
                       5, Vec3::right(), plain(colors.horn));
-            const Vec3 eye = c + fwd * (0.32f * hl) + Vec3::right() * (s * 0.47f * hw) + hup * (0.22f * hh);
-            skin.loft({{eye - fwd * 0.07f, 0.001f, 0.001f, One(head)},
+            const Vec3 eye =
+                c + fwd * (0.32f * hl) + Vec3::right() * (s * 0.47f * hw) + hup * (0.22f * hh);
+            skin.loft({{eye - fwd * 0.07f, 0, 0, One(head)},
                        {eye, 0.045f, 0.06f, One(head)},
-                       {eye + fwd * 0.07f, 0.001f, 0.001f, One(head)}},
+                       {eye + fwd * 0.07f, 0, 0, One(head)}},
                       4, Vec3::right(), plain(colors.eye));
         }
     }
@@ -349,24 +371,26 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
             const int i = std::min(static_cast<int>(std::floor(u)), kTailBones - 1);
             const float f = u - static_cast<float>(i);
             return joints[static_cast<std::size_t>(i)] +
-                   (joints[static_cast<std::size_t>(i) + 1] - joints[static_cast<std::size_t>(i)]) * f;
+                   (joints[static_cast<std::size_t>(i) + 1] - joints[static_cast<std::size_t>(i)]) *
+                       f;
         };
         std::vector<Ring> rings;
-        const int steps = 2 * kTailBones;
+        const int steps = far ? kTailBones : 2 * kTailBones;
         for (int k = 0; k <= steps; ++k) {
-            const float u = static_cast<float>(k) / steps * kTailBones;
+            const float u = static_cast<float>(k) / static_cast<float>(steps) * kTailBones;
             const float t = u / kTailBones;
             const float r = (tailRadius * (1 - t) + 0.035f * t) * bulk;
             Weights w = k == 0 ? Blend(bone("Hips"), tail[0], 0.5f) : Along(tail, u);
             rings.push_back({at(u) + Vec3(0, 0.05f * (1 - t), 0), r, r * 1.1f, w});
         }
-        skin.loft(rings, 7, Vec3::right(), bellied);
+        skin.loft(rings, far ? 5 : 7, Vec3::right(), bellied);
         // The spade at the tip, flat and wide enough to read from behind.
         const Vec3 tip = at(static_cast<float>(kTailBones));
         const Vec3 back = (tip - at(kTailBones - 0.5f)).normalized();
         const Weights w = One(tail.back());
         const Vertex a{tip - back * 0.1f, w}, b{tip + back * 0.45f, w},
-            l{tip + back * 0.05f - Vec3::right() * 0.24f, w}, r{tip + back * 0.05f + Vec3::right() * 0.24f, w};
+            l{tip + back * 0.05f - Vec3::right() * 0.24f, w},
+            r{tip + back * 0.05f + Vec3::right() * 0.24f, w};
         skin.sheet(a, l, b, colors.ridge, colors.ridge);
         skin.sheet(a, b, r, colors.ridge, colors.ridge);
     }
@@ -376,26 +400,30 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
         const float spine = (grown ? 0.26f : 0.16f) * bodyHeight;
         auto fin = [&](const Vec3& at, const Vec3& along, float height, const Weights& w) {
             const Vec3 d = along.normalized() * (0.6f * height);
-            skin.sheet({at - d, w}, {at + d, w}, {at - d * 0.6f + Vec3(0, height, 0), w}, colors.ridge,
-                       colors.ridge);
+            skin.sheet({at - d, w}, {at + d, w}, {at - d * 0.6f + Vec3(0, height, 0), w},
+                       colors.ridge, colors.ridge);
         };
         for (int k = 0; k < 5; ++k) {
             const float z = (-0.4f + 0.2f * static_cast<float>(k)) * L;
             fin(Vec3(0, H + 0.08f + 0.5f * bodyHeight * bulk - 0.03f, z), Vec3::forward(), spine,
-                z < pos("Hips").z ? One(bone("Hips")) : z < pos("Chest").z ? One(bone("Spine")) : One(bone("Chest")));
+                z < pos("Hips").z    ? One(bone("Hips"))
+                : z < pos("Chest").z ? One(bone("Spine"))
+                                     : One(bone("Chest")));
         }
-        for (std::size_t i = 0; i < neck.size(); ++i) {
+        for (std::size_t i = 0; i < (far ? 0 : neck.size()); ++i) {
             const Vec3 p = rig[static_cast<std::size_t>(neck[i])].position;
             const Vec3 n = (pos("Head") - pos("Neck1")).normalized();
-            fin(p + Vec3::Cross(n, Vec3::right()).normalized() * (neckRadius * 0.9f * bulk), n, spine * 0.7f,
-                One(neck[i]));
+            fin(p + Vec3::Cross(n, Vec3::right()).normalized() * (neckRadius * 0.9f * bulk), n,
+                spine * 0.7f, One(neck[i]));
         }
         for (std::size_t i = 0; i < tail.size(); ++i) {
-            const Vec3 p = rig[i + 1 < tail.size() ? static_cast<std::size_t>(tail[i + 1]) : static_cast<std::size_t>(tail[i])].position;
+            const Vec3 p = rig[i + 1 < tail.size() ? static_cast<std::size_t>(tail[i + 1])
+                                                   : static_cast<std::size_t>(tail[i])]
+                               .position;
             const float t = static_cast<float>(i) / kTailBones;
             const float r = tailRadius * (1 - t) + 0.035f * t;
-            fin(p + Vec3(0, r * 0.95f * bulk, 0), Vec3::back(), spine * (1 - 0.15f * static_cast<float>(i)),
-                One(tail[i]));
+            fin(p + Vec3(0, r * 0.95f * bulk, 0), Vec3::back(),
+                spine * (1 - 0.15f * static_cast<float>(i)), One(tail[i]));
         }
     }
 
@@ -411,21 +439,29 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
             const Vec3 pc = rig[static_cast<std::size_t>(c)].position;
             const float r = legRadius * bulk * (front ? 1.0f : 1.2f);
             const float thigh = front ? 1.6f : 2.1f;
-            skin.loft({{pa + Vec3(0, 0.15f, 0), r * thigh * 0.8f, r * thigh, One(a)},
-                       {pa + (pb - pa) * 0.35f, r * thigh * 0.9f, r * thigh * 0.9f, One(a)},
-                       {pb, r * 1.05f, r * 1.05f, Blend(a, b, 0.5f)},
-                       {pb + (pc - pb) * 0.5f, r * 0.8f, r * 0.8f, One(b)},
-                       {pc + Vec3(0, 0.05f, 0), r * 0.8f, r * 0.8f, Blend(b, c, 0.5f)}},
-                      6, Vec3::forward(), plain(colors.body));
+            if (far) {
+                skin.loft({{pa + Vec3(0, 0.15f, 0), r * thigh * 0.8f, r * thigh, One(a)},
+                           {pb, r * 1.05f, r * 1.05f, Blend(a, b, 0.5f)},
+                           {pc + Vec3(0, 0.05f, 0), r * 0.8f, r * 0.8f, Blend(b, c, 0.5f)}},
+                          4, Vec3::forward(), plain(colors.body));
+            } else {
+                skin.loft({{pa + Vec3(0, 0.15f, 0), r * thigh * 0.8f, r * thigh, One(a)},
+                           {pa + (pb - pa) * 0.35f, r * thigh * 0.9f, r * thigh * 0.9f, One(a)},
+                           {pb, r * 1.05f, r * 1.05f, Blend(a, b, 0.5f)},
+                           {pb + (pc - pb) * 0.5f, r * 0.8f, r * 0.8f, One(b)},
+                           {pc + Vec3(0, 0.05f, 0), r * 0.8f, r * 0.8f, Blend(b, c, 0.5f)}},
+                          6, Vec3::forward(), plain(colors.body));
+            }
             const Vec3 foot = pc + Vec3(0, -0.02f, 0);
             skin.loft({{foot - Vec3::forward() * (0.6f * r), r * 1.0f, r * 0.55f, One(c)},
                        {foot + Vec3::forward() * (0.9f * r), r * 1.25f, r * 0.5f, One(c)},
                        {foot + Vec3::forward() * (1.6f * r), r * 0.9f, r * 0.3f, One(c)}},
-                      6, Vec3::right(), plain(colors.body));
-            for (int k = -1; k <= 1; ++k) {
-                const Vec3 root = foot + Vec3::forward() * (1.5f * r) + Vec3::right() * (0.55f * r * static_cast<float>(k));
+                      far ? 4 : 6, Vec3::right(), plain(colors.body));
+            for (int k = -1; k <= (far ? -2 : 1); ++k) {
+                const Vec3 root = foot + Vec3::forward() * (1.5f * r) +
+                                  Vec3::right() * (0.55f * r * static_cast<float>(k));
                 skin.loft({{root, 0.045f, 0.045f, One(c)},
-                           {root + Vec3(0, -0.06f, 0.2f) * bulk, 0.002f, 0.002f, One(c)}},
+                           {root + Vec3(0, -0.06f, 0.2f) * bulk, 0, 0, One(c)}},
                           3, Vec3::up(), plain(colors.claw));
             }
         }
@@ -435,7 +471,8 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
     for (int s = 0; s < 2; ++s) {
         const std::string lr = s == 0 ? "L" : "R";
         const float side = s == 0 ? -1.0f : 1.0f;
-        const int w1 = bone("Wing" + lr + "1"), w2 = bone("Wing" + lr + "2"), w3 = bone("Wing" + lr + "3");
+        const int w1 = bone("Wing" + lr + "1"), w2 = bone("Wing" + lr + "2"),
+                  w3 = bone("Wing" + lr + "3");
         const float span = grown ? 1.1f : 1.0f;
         const Vec3 sh = rig[static_cast<std::size_t>(w1)].position;
         const Vec3 el = rig[static_cast<std::size_t>(w2)].position;
@@ -445,14 +482,20 @@ Mesh DragonModel::BuildMesh(const DragonColors& colors, bool grown) const {
         skin.loft({{sh, r * 1.5f, r * 1.5f, One(w1)},
                    {el, r, r, Blend(w1, w2, 0.5f)},
                    {wr, r * 0.8f, r * 0.8f, Blend(w2, w3, 0.5f)},
-                   {tip, 0.005f, 0.005f, One(w3)}},
-                  5, Vec3::forward(), plain(colors.wing));
-        const Vertex S{sh, One(w1)}, E{el, Blend(w1, w2, 0.5f)}, W{wr, Blend(w2, w3, 0.5f)}, T{tip, One(w3)};
+                   {tip, 0, 0, One(w3)}},
+                  far ? 3 : 5, Vec3::forward(), plain(colors.wing));
+        const Vertex S{sh, One(w1)}, E{el, Blend(w1, w2, 0.5f)}, W{wr, Blend(w2, w3, 0.5f)},
+            T{tip, One(w3)};
         const int web2 = bone("Web" + lr + "2"), web3 = bone("Web" + lr + "3");
-        const Vertex F1{wr + Mirror(Vec3(0.12f * wingSpan * span, -0.05f, -0.95f * wingChord), side), One(web3)};
-        const Vertex F2{el + Mirror(Vec3(0.02f * wingSpan, -0.05f, -1.0f * wingChord), side), One(web2)};
-        const Vertex R{Mirror(Vec3(0.3f * bodyWidth, H + 0.3f * bodyHeight, -0.42f * L), side), One(bone("Hips"))};
-        const Color32 front = colors.membrane, back = Color32::Lerp(colors.membrane, colors.wing, 0.35f);
+        const Vertex F1{
+            wr + Mirror(Vec3(0.12f * wingSpan * span, -0.05f, -0.95f * wingChord), side),
+            One(web3)};
+        const Vertex F2{el + Mirror(Vec3(0.02f * wingSpan, -0.05f, -1.0f * wingChord), side),
+                        One(web2)};
+        const Vertex R{Mirror(Vec3(0.3f * bodyWidth, H + 0.3f * bodyHeight, -0.42f * L), side),
+                       One(bone("Hips"))};
+        const Color32 front = colors.membrane,
+                      back = Color32::Lerp(colors.membrane, colors.wing, 0.35f);
         skin.sheet(S, E, R, front, back);
         skin.sheet(E, F2, R, front, back);
         skin.sheet(E, W, F2, front, back);
@@ -478,16 +521,28 @@ struct FloatField {
 };
 
 constexpr FloatField kFields[] = {
-    {"hipsHeight", &DragonModel::hipsHeight, 0.1f, 100},  {"bodyLength", &DragonModel::bodyLength, 0.1f, 100},
-    {"bodyWidth", &DragonModel::bodyWidth, 0.05f, 100},   {"bodyHeight", &DragonModel::bodyHeight, 0.05f, 100},
-    {"neckLength", &DragonModel::neckLength, 0.05f, 100}, {"neckRadius", &DragonModel::neckRadius, 0.01f, 10},
-    {"neckRise", &DragonModel::neckRise, -30, 89},        {"headLength", &DragonModel::headLength, 0.05f, 20},
-    {"headWidth", &DragonModel::headWidth, 0.05f, 20},    {"headHeight", &DragonModel::headHeight, 0.05f, 20},
-    {"jawLength", &DragonModel::jawLength, 0.05f, 20},    {"hornLength", &DragonModel::hornLength, 0, 20},
-    {"legRadius", &DragonModel::legRadius, 0.01f, 10},    {"legSpread", &DragonModel::legSpread, 0, 20},
-    {"tailLength", &DragonModel::tailLength, 0.1f, 200},  {"tailRadius", &DragonModel::tailRadius, 0.01f, 20},
-    {"wingSpan", &DragonModel::wingSpan, 0.1f, 200},      {"wingChord", &DragonModel::wingChord, 0.05f, 100},
-    {"breathReach", &DragonModel::breathReach, 0, 100},   {"grownScale", &DragonModel::grownScale, 1, 10},      {"grownBulk", &DragonModel::grownBulk, 0.5f, 4},
+    {"hipsHeight", &DragonModel::hipsHeight, 0.1f, 100},
+    {"bodyLength", &DragonModel::bodyLength, 0.1f, 100},
+    {"bodyWidth", &DragonModel::bodyWidth, 0.05f, 100},
+    {"bodyHeight", &DragonModel::bodyHeight, 0.05f, 100},
+    {"neckLength", &DragonModel::neckLength, 0.05f, 100},
+    {"neckRadius", &DragonModel::neckRadius, 0.01f, 10},
+    {"neckRise", &DragonModel::neckRise, -30, 89},
+    {"headLength", &DragonModel::headLength, 0.05f, 20},
+    {"headWidth", &DragonModel::headWidth, 0.05f, 20},
+    {"headHeight", &DragonModel::headHeight, 0.05f, 20},
+    {"jawLength", &DragonModel::jawLength, 0.05f, 20},
+    {"hornLength", &DragonModel::hornLength, 0, 20},
+    {"legRadius", &DragonModel::legRadius, 0.01f, 10},
+    {"legSpread", &DragonModel::legSpread, 0, 20},
+    {"tailLength", &DragonModel::tailLength, 0.1f, 200},
+    {"tailRadius", &DragonModel::tailRadius, 0.01f, 20},
+    {"wingSpan", &DragonModel::wingSpan, 0.1f, 200},
+    {"wingChord", &DragonModel::wingChord, 0.05f, 100},
+    {"breathReach", &DragonModel::breathReach, 0, 100},
+    {"farDistance", &DragonModel::farDistance, 0, 100000},
+    {"grownScale", &DragonModel::grownScale, 1, 10},
+    {"grownBulk", &DragonModel::grownBulk, 0.5f, 4},
 };
 
 struct ColorField {
@@ -496,9 +551,10 @@ struct ColorField {
 };
 
 constexpr ColorField kColors[] = {
-    {"body", &DragonColors::body},         {"belly", &DragonColors::belly}, {"ridge", &DragonColors::ridge},
-    {"wing", &DragonColors::wing},         {"membrane", &DragonColors::membrane},
-    {"horn", &DragonColors::horn},         {"eye", &DragonColors::eye},     {"claw", &DragonColors::claw},
+    {"body", &DragonColors::body},         {"belly", &DragonColors::belly},
+    {"ridge", &DragonColors::ridge},       {"wing", &DragonColors::wing},
+    {"membrane", &DragonColors::membrane}, {"horn", &DragonColors::horn},
+    {"eye", &DragonColors::eye},           {"claw", &DragonColors::claw},
 };
 
 std::string Fields() {
@@ -508,7 +564,8 @@ std::string Fields() {
 }
 
 DragonModel FromJson(const nlohmann::json& j, const std::string& file, std::string name) {
-    if (!j.is_object()) throw ContentError(file, "", "a dragon model is an object of proportions and \"variants\"");
+    if (!j.is_object())
+        throw ContentError(file, "", "a dragon model is an object of proportions and \"variants\"");
     DragonModel model;
     model.name = std::move(name);
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -519,18 +576,22 @@ DragonModel FromJson(const nlohmann::json& j, const std::string& file, std::stri
         for (const FloatField& candidate : kFields) {
             if (key == candidate.name) f = &candidate;
         }
-        if (!f) throw ContentError(file, at, "unknown field \"" + key + "\" (the fields are " + Fields() + ")");
+        if (!f)
+            throw ContentError(file, at,
+                               "unknown field \"" + key + "\" (the fields are " + Fields() + ")");
         if (!it->is_number()) throw ContentError(file, at, "expected a number");
         const double v = it->get<double>();
         if (!std::isfinite(v) || v < f->min || v > f->max) {
-            throw ContentError(file, at, "expected a number from " + std::to_string(f->min) + " to " +
-                                             std::to_string(f->max) + ", got " + it->dump());
+            throw ContentError(file, at,
+                               "expected a number from " + std::to_string(f->min) + " to " +
+                                   std::to_string(f->max) + ", got " + it->dump());
         }
         model.*(f->field) = static_cast<float>(v);
     }
     const auto variants = j.find("variants");
     if (variants == j.end() || !variants->is_object() || variants->empty()) {
-        throw ContentError(file, "/variants", "expected an object of colour variants (\"ember\": {…})");
+        throw ContentError(file, "/variants",
+                           "expected an object of colour variants (\"ember\": {…})");
     }
     for (auto v = variants->begin(); v != variants->end(); ++v) {
         const std::string at = "/variants/" + v.key();
@@ -542,12 +603,16 @@ DragonModel FromJson(const nlohmann::json& j, const std::string& file, std::stri
                 if (c.key() == candidate.name) f = &candidate;
             }
             if (!f) {
-                throw ContentError(file, at + "/" + c.key(),
-                                   "unknown colour \"" + c.key() +
-                                       "\" (the colours are body, belly, ridge, wing, membrane, horn, eye, claw)");
+                throw ContentError(
+                    file, at + "/" + c.key(),
+                    "unknown colour \"" + c.key() +
+                        "\" (the colours are body, belly, ridge, wing, membrane, horn, eye, claw)");
             }
-            const std::optional<Color> color = c->is_string() ? Color::FromHex(c->get<std::string>()) : std::nullopt;
-            if (!color) throw ContentError(file, at + "/" + c.key(), "expected a colour \"#RRGGBB\", got " + c->dump());
+            const std::optional<Color> color =
+                c->is_string() ? Color::FromHex(c->get<std::string>()) : std::nullopt;
+            if (!color)
+                throw ContentError(file, at + "/" + c.key(),
+                                   "expected a colour \"#RRGGBB\", got " + c->dump());
             colors.*(f->field) = Color32::FromColor(*color);
         }
         model.variants.emplace(v.key(), colors);
@@ -593,8 +658,11 @@ void DragonModelLibrary::loadContent(const std::filesystem::path& contentDir) {
 void DragonModelLibrary::Add(DragonModel model) {
     for (const auto& [variant, colors] : model.variants) {
         for (bool grown : {false, true}) {
-            SkinnedMeshLibrary::Add(MeshName(model.name, variant, grown),
-                                    std::make_shared<Mesh>(model.BuildMesh(colors, grown)));
+            for (bool far : {false, true}) {
+                SkinnedMeshLibrary::Add(
+                    MeshName(model.name, variant, grown, far),
+                    std::make_shared<Mesh>(model.BuildMesh(colors, grown, far)));
+            }
         }
     }
     std::string name = model.name;
@@ -606,8 +674,10 @@ const DragonModel* DragonModelLibrary::Find(std::string_view name) {
     return it == Models().end() ? nullptr : &it->second;
 }
 
-std::string DragonModelLibrary::MeshName(std::string_view model, std::string_view variant, bool grown) {
-    return std::string(model) + "." + std::string(variant) + (grown ? ".grown" : ".small");
+std::string DragonModelLibrary::MeshName(std::string_view model, std::string_view variant,
+                                         bool grown, bool far) {
+    return std::string(model) + "." + std::string(variant) + (grown ? ".grown" : ".small") +
+           (far ? ".far" : "");
 }
 
 }  // namespace ew

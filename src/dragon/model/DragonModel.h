@@ -55,6 +55,9 @@ struct DragonModel {
     /// times thicker and carries a row of back spikes.
     float grownScale = 1.35f;
     float grownBulk = 1.12f;
+    /// Beyond this distance from the camera a dragon wears its far skin (0: never);
+    /// the grown body, grownScale times farther.
+    float farDistance = 20;
     std::map<std::string, DragonColors, std::less<>> variants;
 
     /// One bone of the rig: its name, the index of its parent (−1 for the
@@ -88,8 +91,9 @@ struct DragonModel {
     std::vector<Point> points() const;
 
     /// The skin over bones(), flat-shaded in `colors`: the small body, or the
-    /// bulkier, spiked level-10 body (`grown`).
-    Mesh BuildMesh(const DragonColors& colors, bool grown) const;
+    /// bulkier, spiked level-10 body (`grown`); `far` is the same body in about
+    /// a third of the triangles (no claws, fangs or eyes), for dragons far off.
+    Mesh BuildMesh(const DragonColors& colors, bool grown, bool far = false) const;
 
     /// Read a model file. A file that cannot be read, a missing or unknown
     /// field, a number out of its range or a bad colour is a ContentError naming
@@ -100,7 +104,7 @@ struct DragonModel {
 };
 
 /// The models of content/models/ and their meshes in the SkinnedMeshLibrary,
-/// one per variant and body, named MeshName(model, variant, grown).
+/// one per variant, body and detail, named MeshName(model, variant, grown, far).
 class DragonModelLibrary {
   public:
     /// Read every content/models/*.json (nothing if there is no such folder) and
@@ -110,7 +114,8 @@ class DragonModelLibrary {
     static void Add(DragonModel model);
     /// The model named `name`, or nullptr.
     static const DragonModel* Find(std::string_view name);
-    static std::string MeshName(std::string_view model, std::string_view variant, bool grown);
+    static std::string MeshName(std::string_view model, std::string_view variant, bool grown,
+                                bool far = false);
 };
 
 }  // namespace ew

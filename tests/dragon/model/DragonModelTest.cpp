@@ -13,14 +13,15 @@ namespace ew::test {
 namespace {
 
 DragonModel ContentModel() {
-    return DragonModel::Load(std::filesystem::path(EW_SOURCE_CONTENT_DIR) / "models" / "dragon.json",
-                             "content/models/dragon.json");
+    return DragonModel::Load(
+        std::filesystem::path(EW_SOURCE_CONTENT_DIR) / "models" / "dragon.json",
+        "content/models/dragon.json");
 }
 
 int CountNamed(const std::vector<DragonModel::Bone>& bones, std::string_view part) {
-    return static_cast<int>(std::count_if(bones.begin(), bones.end(), [&](const DragonModel::Bone& b) {
-        return b.name.find(part) != std::string::npos;
-    }));
+    return static_cast<int>(std::count_if(
+        bones.begin(), bones.end(),
+        [&](const DragonModel::Bone& b) { return b.name.find(part) != std::string::npos; }));
 }
 
 TEST(DragonModel, RigHasHipsFiveNeckBonesAndParentsBeforeChildren) {
@@ -32,11 +33,13 @@ TEST(DragonModel, RigHasHipsFiveNeckBonesAndParentsBeforeChildren) {
     EXPECT_GE(m.boneIndex("Hips"), 0);
     std::set<std::string> names;
     for (std::size_t i = 0; i < bones.size(); ++i) {
-        EXPECT_TRUE(names.insert(bones[i].name).second) << "bone names are paths: " << bones[i].name << " twice";
+        EXPECT_TRUE(names.insert(bones[i].name).second)
+            << "bone names are paths: " << bones[i].name << " twice";
         EXPECT_LT(bones[i].parent, static_cast<int>(i)) << bones[i].name;
     }
     EXPECT_EQ(bones.front().parent, -1);
-    EXPECT_EQ(m.bonePath(m.boneIndex("Jaw")), "Root/Hips/Spine/Chest/Neck1/Neck2/Neck3/Neck4/Neck5/Head/Jaw");
+    EXPECT_EQ(m.bonePath(m.boneIndex("Jaw")),
+              "Root/Hips/Spine/Chest/Neck1/Neck2/Neck3/Neck4/Neck5/Head/Jaw");
     for (const char* b : {"Head", "Jaw", "Tail5", "HandR", "FootL", "WingL3", "WingR3"}) {
         EXPECT_GE(m.boneIndex(b), 0) << b;
     }
@@ -56,11 +59,12 @@ TEST(DragonModel, EveryBodyIsAValidSkinnedMesh) {
     const DragonModel m = ContentModel();
     const int boneCount = static_cast<int>(m.bones().size());
     for (const auto& [variant, colors] : m.variants) {
-        for (bool grown : {false, true}) {
-            SCOPED_TRACE(variant + (grown ? " grown" : " small"));
-            const Mesh mesh = m.BuildMesh(colors, grown);
+        for (int kind = 0; kind < 4; ++kind) {
+            const bool grown = kind & 1, far = kind & 2;
+            SCOPED_TRACE(variant + (grown ? " grown" : " small") + (far ? " far" : ""));
+            const Mesh mesh = m.BuildMesh(colors, grown, far);
             ASSERT_TRUE(mesh.skinned());
-            ASSERT_GT(mesh.triangleCount(), 500);
+            ASSERT_GT(mesh.triangleCount(), far ? 200 : 800);
             const std::size_t n = mesh.positions.size();
             ASSERT_EQ(mesh.boneIndices.size(), n);
             ASSERT_EQ(mesh.boneWeights.size(), n);
@@ -72,12 +76,28 @@ TEST(DragonModel, EveryBodyIsAValidSkinnedMesh) {
                 ASSERT_TRUE(w.x >= 0 && w.y >= 0 && w.z >= 0 && w.w >= 0) << "vertex " << v;
                 ASSERT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-4f) << "vertex " << v;
                 for (int k = 0; k < 4; ++k) {
-                    ASSERT_LT(mesh.boneIndices[v][static_cast<std::size_t>(k)], boneCount) << "vertex " << v;
+                    ASSERT_LT(mesh.boneIndices[v][static_cast<std::size_t>(k)], boneCount)
+                        << "vertex " << v;
                     if (w[k] > 0) used.insert(mesh.boneIndices[v][static_cast<std::size_t>(k)]);
                 }
             }
             // Every bone but the rig's root moves some skin: a bone left out would not bend.
-            for (int b = 1; b < boneCount; ++b) EXPECT_TRUE(used.count(b)) << m.bones()[static_cast<std::size_t>(b)].name;
+            for (int b = 1; b < boneCount; ++b)
+                EXPECT_TRUE(used.count(b)) << m.bones()[static_cast<std::size_t>(b)].name;
+        }
+    }
+}
+
+TEST(DragonModel, FarSkinIsTheSameBodyInFewerTriangles) {
+    const DragonModel m = ContentModel();
+    for (bool grown : {false, true}) {
+        const Mesh near = m.BuildMesh(m.variants.at("ember"), grown, false);
+        const Mesh far = m.BuildMesh(m.variants.at("ember"), grown, true);
+        EXPECT_LT(far.triangleCount() * 2, near.triangleCount());
+        // Seen from afar it must keep its outline: the same extent within a few centimetres.
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(far.boundsMin()[a], near.boundsMin()[a], 0.25f) << "axis " << a;
+            EXPECT_NEAR(far.boundsMax()[a], near.boundsMax()[a], 0.25f) << "axis " << a;
         }
     }
 }
@@ -112,8 +132,8 @@ TEST(DragonModel, ColoursComeFromTheVariant) {
 }
 
 TEST(DragonModel, ProportionsShapeTheRig) {
-    const DragonModel m = DragonModel::Parse(R"({"hipsHeight": 2.5, "tailLength": 10, "variants": {"x": {}}})",
-                                             "models/tall.json");
+    const DragonModel m = DragonModel::Parse(
+        R"({"hipsHeight": 2.5, "tailLength": 10, "variants": {"x": {}}})", "models/tall.json");
     const auto bones = m.bones();
     EXPECT_FLOAT_EQ(bones[static_cast<std::size_t>(m.boneIndex("Hips"))].position.y, 2.5f);
     EXPECT_LT(bones[static_cast<std::size_t>(m.boneIndex("Tail5"))].position.z, -8.0f);
@@ -126,7 +146,8 @@ TEST(DragonModel, BadModelFilesAreRefusedNamingFileAndPlace) {
         const char* says;
     };
     const Case cases[] = {
-        {R"({"hipsHeigth": 1, "variants": {"e": {}}})", "/hipsHeigth", "unknown field \"hipsHeigth\""},
+        {R"({"hipsHeigth": 1, "variants": {"e": {}}})", "/hipsHeigth",
+         "unknown field \"hipsHeigth\""},
         {R"({"wingSpan": 0, "variants": {"e": {}}})", "/wingSpan", "expected a number from"},
         {R"({"wingSpan": "wide", "variants": {"e": {}}})", "/wingSpan", "expected a number"},
         {R"({"bodyLength": 2})", "/variants", "colour variants"},
@@ -159,13 +180,14 @@ TEST(DragonModel, MissingFileIsAContentErrorNamingIt) {
     }
 }
 
-TEST(DragonModelLibrary, AddsAMeshPerVariantAndBody) {
-    DragonModel m = DragonModel::Parse(R"({"variants": {"red": {}, "blue": {}}})", "models/libtest.json");
+TEST(DragonModelLibrary, AddsAMeshPerVariantBodyAndDetail) {
+    DragonModel m =
+        DragonModel::Parse(R"({"variants": {"red": {}, "blue": {}}})", "models/libtest.json");
     DragonModelLibrary::Add(std::move(m));
     ASSERT_NE(DragonModelLibrary::Find("libtest"), nullptr);
     for (const char* v : {"red", "blue"}) {
-        for (bool grown : {false, true}) {
-            const std::string name = DragonModelLibrary::MeshName("libtest", v, grown);
+        for (int kind = 0; kind < 4; ++kind) {
+            const std::string name = DragonModelLibrary::MeshName("libtest", v, kind & 1, kind & 2);
             auto mesh = SkinnedMeshLibrary::Find(name);
             ASSERT_NE(mesh, nullptr) << name;
             EXPECT_TRUE(mesh->skinned());
