@@ -7,6 +7,9 @@
 #include "platform/math/Mathf.h"
 #include "platform/render/Terrain.h"
 #include "platform/ui/SpriteRegistry.h"
+#include "platform/ui/Text.h"
+#include "dragon/DragonContHud.h"
+#include "skills/SkillGrab.h"
 
 namespace ew::test {
 
@@ -459,6 +462,43 @@ TEST_F(DragonTest, DeadDragonIsNoLongerDrivenNorRegenerates) {
     seconds(0.5f);
     EXPECT_EQ(d->HP, 10);
     EXPECT_NEAR(body(*d).velocity().z, vel.z, 1e-3f);
+}
+
+TEST_F(DragonTest, HudFollowsTakeOffAndLandingAndNamesTheGrabButton) {
+    Prefs::global().SetInt("level", 10);
+    DragonCont* d = dragon({0, 0, 0}, 1, true);
+    GameObject* hud = world().CreateGameObject("Hud");
+    auto* label = world().CreateGameObject("Label", &hud->transform())->AddComponent<ui::Text>();
+    auto* keeper = hud->AddComponent<DragonContHud>();
+    keeper->grabLabel = label;
+    steps(1);
+    EXPECT_TRUE(shown("Ground"));
+    EXPECT_FALSE(shown("Fly"));
+    EXPECT_EQ(label->text, "Grab");
+
+    // Taken off by a key, not by the button's navigation: the screens follow all the same.
+    d->Fly();
+    steps(1);
+    EXPECT_TRUE(shown("Fly"));
+    EXPECT_FALSE(shown("Ground"));
+    d->Fly();
+    steps(1);
+    EXPECT_FALSE(shown("Fly"));
+    EXPECT_TRUE(shown("Ground"));
+
+    // Carrying a body: the grab button reads Drop until it is dropped.
+    GameObject* body = world().CreateGameObject("Body");
+    body->setLayer(11);
+    body->transform().setPosition({0, 0, 2});
+    body->AddComponent<BoxCollider>();
+    body->AddComponent<Hitable>()->Dead = true;
+    GameObject* claw = world().CreateGameObject("Grab", &d->transform());
+    claw->AddComponent<SkillGrab>()->layermask = 1 << 11;
+    steps(2);
+    EXPECT_EQ(label->text, "Drop");
+    GameGUI::Call("drop");
+    steps(2);
+    EXPECT_EQ(label->text, "Grab");
 }
 
 // The valley has an edge: walking or flying at it turns the dragon back before it gets there.

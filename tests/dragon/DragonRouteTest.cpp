@@ -1,6 +1,6 @@
 // The dragon's route through the Valley, driven by an input script as a player would drive it:
-// walk to the wolves' den, fight with the skill keys, kill and gain experience; then, with a
-// stored level of 10, take off.
+// walk to the wolves' den, fight with the skill keys and buttons, kill and gain experience;
+// then, with a stored level of 10, take off by the Fly button.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -58,6 +58,12 @@ class DragonRoute : public ::testing::Test {
         s += line;
     }
 
+    static void click(std::string& s, double at, const char* object) {
+        char line[96];
+        std::snprintf(line, sizeof line, "at %.2f click %s\n", at, object);
+        s += line;
+    }
+
     fs::path dir;
 };
 
@@ -69,11 +75,25 @@ TEST_F(DragonRoute, WalksToTheWolvesFightsWithItsSkillsAndGainsExperience) {
     // to find the wolves round about.
     int blow = 0;
     for (double t = 6.5; t < 60; t += 0.8, ++blow) {
-        press(s, t, blow % 5 == 0 ? "3" : blow % 2 ? "1" : "2");
+        if (blow % 10 == 5) {
+            click(s, t, "FireButton");  // the on-screen button, as a finger would
+        } else {
+            press(s, t, blow % 5 == 0 ? "3" : blow % 2 ? "1" : "2");
+        }
         press(s, t + 0.2, "D", 0.3);
     }
+    press(s, 60.0, "Space");  // too young to fly: the lock message
     s += "at 60.5 quit\n";
     const nlohmann::json report = run(s);
+    const auto showing = [&report](const char* key) {
+        for (const auto& k : report["screens"]) {
+            if (k == key) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(showing("flylvl")) << report["screens"];
+    EXPECT_TRUE(showing("Ground"));
+    EXPECT_FALSE(showing("Fly"));
     EXPECT_GE(report["monsters"]["kills"].get<int>(), 1);
     const nlohmann::json& player = report["player"];
     EXPECT_TRUE(player["level"].get<int>() > 1 || player["experience"].get<int>() > 0) << player;
@@ -85,11 +105,19 @@ TEST_F(DragonRoute, WalksToTheWolvesFightsWithItsSkillsAndGainsExperience) {
 TEST_F(DragonRoute, AtStoredLevelTenTakesOffAndFlies) {
     write("prefs.json", "{\"level\": 10}\n");
     std::string s;
-    press(s, 1.0, "Space");
+    click(s, 1.0, "FlyButton");
     press(s, 1.5, "W", 6);
     press(s, 2.0, "R", 1.5);  // pull up
     s += "at 8.0 quit\n";
     const nlohmann::json report = run(s);
+    // The flight controls replaced the ground controls.
+    bool fly = false, ground = false;
+    for (const auto& k : report["screens"]) {
+        fly = fly || k == "Fly";
+        ground = ground || k == "Ground";
+    }
+    EXPECT_TRUE(fly) << report["screens"];
+    EXPECT_FALSE(ground);
     const nlohmann::json& player = report["player"];
     EXPECT_EQ(player["level"], 10);
     EXPECT_TRUE(player["flying"].get<bool>());
