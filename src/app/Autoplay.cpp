@@ -64,6 +64,7 @@ void Autoplay::feedInput() {
         releaseSticks();
         mode_ = Mode::Fight;
         nextThink_ = world_.clock().unscaledTime + 1.0;
+        sceneStart_ = world_.clock().unscaledTime;
         nextSceneTrip_ = world_.clock().unscaledTime + kSceneTripSeconds;
         stuckSince_ = world_.clock().unscaledTime;
     }
@@ -233,15 +234,24 @@ void Autoplay::steer(float h, float v, float pitch) {
         };
         return Vec2(pad.upward ? 0.0f : value(pad.hor), pad.sideway ? 0.0f : value(pad.ver));
     };
+    const double now = world_.clock().unscaledTime;
     for (auto it = sticks_.begin(); it != sticks_.end();) {
         const bool showing = std::find(pads_.begin(), pads_.end(), it->pad) != pads_.end();
-        if (!showing || wanted(*it->pad).magnitude() < 0.05f) {
+        // A press the pad did not take (it landed before the screen was laid out, say) moves
+        // nothing: lift the finger and put it down again, as a player would.
+        const Vec2 push = showing ? wanted(*it->pad) : Vec2();
+        const bool ignored =
+            showing && now - it->since > 0.5 && push.magnitude() > 0.3f &&
+            std::abs(CrossInput::GetAxis(it->pad->hor)) + std::abs(CrossInput::GetAxis(it->pad->ver)) <
+                0.05f;
+        if (!showing || push.magnitude() < 0.05f || ignored) {
             PointerInput::push({PointerSample::Kind::Up, it->finger, it->at});
             it = sticks_.erase(it);
         } else {
             ++it;
         }
     }
+    if (now - sceneStart_ < 0.5) return;  // the new screen settles first
     if (pads_.empty()) {
         // A scene without a joystick on screen: the axes a joystick would write.
         CrossInput::SetAxis(Axis::Horizontal, h);
@@ -268,7 +278,7 @@ void Autoplay::steer(float h, float v, float pitch) {
             while (std::any_of(sticks_.begin(), sticks_.end(),
                                [finger](const Stick& s) { return s.finger == finger; }))
                 ++finger;
-            Stick s{pad, finger, rect->screenRect().center(), rect->screenRect().center()};
+            Stick s{pad, finger, rect->screenRect().center(), rect->screenRect().center(), now};
             PointerInput::push({PointerSample::Kind::Down, s.finger, s.origin});
             sticks_.push_back(s);
             continue;  // the drag starts next frame, as a thumb's does
@@ -395,3 +405,4 @@ bool Autoplay::spendPoints(Player& me) {
 }
 
 }  // namespace ew
+

@@ -74,11 +74,13 @@ class Autoplay : public InputSource {
         TouchPad* pad = nullptr;
         int finger = 0;
         Vec2 origin, at;
+        double since = 0;  ///< when the finger went down
     };
     std::vector<Stick> sticks_;
     std::vector<TouchPad*> pads_;
     bool wroteAxes_ = false;
     int lastScene_ = -2;
+    double sceneStart_ = 0;
     double nextThink_ = 0;      ///< unscaled time of the next decision that may tap
     double nextSceneTrip_ = 0;  ///< when it next goes back to the menu
     double stuckSince_ = 0;

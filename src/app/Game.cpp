@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -142,6 +143,7 @@ struct Run {
             {"frameMs", stats.toJson()},
             {"render", renderReport(stats)},
             {"memory", {{"peakRssMb", peakRssMb()}}},
+            {"transforms", transformsReport()},
         };
         addPlayer(out);
         if (bot) {
@@ -166,6 +168,27 @@ struct Run {
             if (p && !p->Dead) ++alive;
         }
         return {{"alive", alive}, {"kills", Player::kills}};
+    }
+
+    /// Whether anything has gone where no object can be: a position that is not a number, or
+    /// the farthest any object stands from the origin (a runaway shows as a huge figure).
+    nlohmann::json transformsReport() const {
+        int nonFinite = 0;
+        double farthest = 0;
+        std::string where;
+        for (const auto& o : world.objects()) {
+            if (o->destroying()) continue;
+            const Vec3 p = o->transform().position();
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+                ++nonFinite;
+                continue;
+            }
+            if (p.magnitude() > farthest) {
+                farthest = p.magnitude();
+                where = o->name;
+            }
+        }
+        return {{"nonFinite", nonFinite}, {"farthest", farthest}, {"farthestObject", where}};
     }
 
     /// The human player's character, when there is one.
@@ -206,6 +229,7 @@ struct Run {
 
     int play() {
         log::resetCounts();  // the report counts this run's lines
+        Player::kills = 0;   // and this run's kills
         AudioSystem::configure({soundOutput(options)});
         if (options.mute) AudioListener::setVolume(0);
         DebugHitKey::enabled = options.debug;

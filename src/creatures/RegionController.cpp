@@ -11,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/math/Random.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Terrain.h"
 
 namespace ew {
 
@@ -19,6 +20,9 @@ EW_REGISTER_COMPONENT(RegionController)
 namespace {
 constexpr float kProbeLift = 30;     // the ground probe starts this far above the region
 constexpr float kProbeLength = 100;  // and looks this far down
+// A monster this far below its region has fallen out of the world (spawned inside a hill the
+// probe could not see over, or pushed through the ground): it is replaced by a new one.
+constexpr float kFellOut = 250;
 }  // namespace
 
 void RegionController::Start() {
@@ -45,6 +49,9 @@ GameObject* RegionController::spawnmob() {
     if (Physics::Raycast({p.x, centre.y + kProbeLift, p.z}, Vec3::down(), kProbeLength,
                          kDefaultRaycastLayers, hit)) {
         y = hit.point.y;
+    } else if (Terrain* terrain = Terrain::activeTerrain()) {
+        // Steep ground the probe cannot reach: stand on the terrain rather than inside it.
+        y = terrain->SampleHeight({p.x, 0, p.z}) + terrain->transform().position().y;
     }
 
     GameObject* mob = world().Instantiate(*templ, &transform());
@@ -79,7 +86,18 @@ Routine RegionController::dist() {
         }
         // By index: switching a monster off runs its components' disable steps.
         Transform& t = transform();
-        for (int i = 0; i < t.childCount(); ++i) t.GetChild(i)->gameObject().SetActive(on);
+        const int count = t.childCount();
+        for (int i = 0; i < count && i < t.childCount(); ++i) {
+            GameObject& mob = t.GetChild(i)->gameObject();
+            const Hitable* h = mob.GetComponent<Hitable>();
+            if (!mob.destroying() && h && !h->Dead &&
+                mob.transform().position().y < transform().position().y - kFellOut) {
+                world().Destroy(&mob);
+                spawnmob();
+                continue;
+            }
+            mob.SetActive(on);
+        }
     }
 }
 

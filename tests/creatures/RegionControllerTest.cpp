@@ -103,6 +103,23 @@ TEST_F(RegionTest, ASpotOverNothingTakesTheRegionsHeight) {
     EXPECT_EQ(m->transform().parent(), &r->transform());
 }
 
+TEST_F(RegionTest, AMonsterThatFellOutOfTheWorldIsReplacedAtTheNextCheck) {
+    floor();
+    RegionController* r = region({0, 0, 0}, 20, 3);
+    seconds(0.5f);
+    GameObject* lost = monsters(r)[1];
+    lost->transform().setPosition({5, -400, 5});  // through the ground and still falling
+    GameObject* fine = monsters(r)[0];
+    fine->transform().setPosition({5, -100, 5});  // low, but within reach of its region
+    seconds(2);
+    const std::vector<GameObject*> now3 = monsters(r);
+    ASSERT_EQ(now3.size(), 3u);
+    EXPECT_EQ(std::find(now3.begin(), now3.end(), lost), now3.end()) << "the faller is gone";
+    EXPECT_NE(std::find(now3.begin(), now3.end(), fine), now3.end());
+    EXPECT_GT(now3.back()->transform().position().y, -1.0f) << "its replacement stands on the floor";
+    EXPECT_EQ(living(r), 3);
+}
+
 TEST_F(RegionTest, SwitchesItsMonstersOffBeyondRangePlusFiftyWithinTwoSeconds) {
     floor();
     Player* player = human({200, 0, 0});  // range 150: 200 units is still near enough

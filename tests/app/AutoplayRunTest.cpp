@@ -1,0 +1,85 @@
+// The bot plays each play scene headless for a while; the run's report and the store it leaves
+// must show a game that went right: no error lines, nothing flung off to nowhere, monsters killed,
+// experience gained and kept on disk. And the same seed plays the same game.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/Game.h"
+#include "app/Options.h"
+
+namespace ew {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AutoplayRun : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("ew_autoplay_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    /// Plays `scene` from a new store; the report of the run.
+    nlohmann::json play(const std::string& scene, int frames, std::uint64_t seed) {
+        fs::remove(dir / "prefs.json");
+        fs::remove(dir / "prefs.json.bak");
+        Options o;
+        o.headless = true;
+        o.mute = true;
+        o.autoplay = true;
+        o.scene = scene;
+        o.frames = frames;
+        o.seed = seed;
+        o.report = (dir / "report.json").string();
+        o.prefs = (dir / "prefs.json").string();
+        EXPECT_EQ(runGame(o), 0) << scene;
+        return nlohmann::json::parse(std::ifstream(dir / "report.json"));
+    }
+};
+
+TEST_F(AutoplayRun, EveryPlaySceneIsPlayedWithoutFaults) {
+    struct Case {
+        const char* scene;
+        bool fights;  // the scene has the player's dragon and monsters for the bot to hunt
+    };
+    const Case cases[] = {{"Valley", true}, {"Highlands", true}, {"Free Flight", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        const auto report = play(c.scene, 3600, 7);
+        EXPECT_EQ(report["scene"]["name"], c.scene) << "the bot stayed in the scene";
+        EXPECT_EQ(report["log"]["errors"], 0);
+        EXPECT_EQ(report["transforms"]["nonFinite"], 0);
+        EXPECT_LT(report["transforms"]["farthest"].get<double>(), 5000.0) << "nothing runs away";
+        if (!c.fights) continue;
+        EXPECT_GT(report["autoplay"]["casts"].get<int>(), 0) << "the bot used the skill buttons";
+        EXPECT_GT(report["monsters"]["kills"].get<int>(), 0);
+        const auto& player = report["player"];
+        EXPECT_TRUE(player["level"].get<int>() > 1 || player["experience"].get<int>() > 0)
+            << "experience was gained";
+        // What the store on disk holds is what the player earned.
+        const auto store = nlohmann::json::parse(std::ifstream(dir / "prefs.json"), nullptr, false);
+        ASSERT_TRUE(store.is_object()) << "the store is whole JSON";
+        EXPECT_EQ(store.value("level", 1), player["level"].get<int>());
+        EXPECT_EQ(store.value("EXP", 0), player["experience"].get<int>());
+    }
+}
+
+TEST_F(AutoplayRun, TheSameSeedPlaysTheSameGame) {
+    const auto first = play("Valley", 1800, 11);
+    const auto second = play("Valley", 1800, 11);
+    for (const char* part : {"player", "monsters", "autoplay", "transforms", "screens"}) {
+        EXPECT_EQ(first[part], second[part]) << part;
+    }
+}
+
+}  // namespace
+}  // namespace ew
