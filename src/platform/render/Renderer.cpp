@@ -660,6 +660,8 @@ void Renderer::drawScene() {
             if (f.freeBatches.empty()) {
                 index = f.batches.size();
                 f.batches.emplace_back();
+                // Room for every batch to be forgotten, so that purge never allocates.
+                f.freeBatches.reserve(f.batches.size());
             } else {
                 index = f.freeBatches.back();
                 f.freeBatches.pop_back();
@@ -767,6 +769,11 @@ void Renderer::drawScene() {
     g.instances.clear();
     for (std::size_t i : f.order) {
         Batch& b = f.batches[i];
+        // Instances move between the two lists as they come into and leave the shadow map's
+        // reach: each list keeps room for all of them, so the split alone never allocates.
+        const std::size_t all = b.shadowed.size() + b.plain.size();
+        b.shadowed.reserve(all);
+        b.plain.reserve(all);
         b.first = g.instances.size();
         g.instances.insert(g.instances.end(), b.shadowed.begin(), b.shadowed.end());
         g.instances.insert(g.instances.end(), b.plain.begin(), b.plain.end());
