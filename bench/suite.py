@@ -167,9 +167,9 @@ class Suite:
                     w.writerow([row[key], i + 1] + [run.get(k, "") for k in fields])
                 w.writerow([row[key], "median"] + [row["median"].get(k, "") for k in fields])
 
-    def plot(self, name, spec):
+    def plot(self, name, figure):
         path = os.path.join(self.out, name + ".json")
-        json.dump(spec, open(path, "w"), indent=1)
+        json.dump(figure, open(path, "w"), indent=1)
         self.run([self.bin("emberwing-bench"), "plot", path, os.path.join(self.out, name)])
         os.remove(path)
 

@@ -1,6 +1,6 @@
-// plot SPEC.json OUT: draws one figure of the benchmark results as OUT.png and OUT.svg, so that
+// plot FIGURE.json OUT: draws one figure of the benchmark results as OUT.png and OUT.svg, so that
 // `./run bench` needs nothing beyond what the game itself is built with (the PNG's text is set
-// in the game's own font atlas, DejaVu Sans). SPEC:
+// in the game's own font atlas, DejaVu Sans). FIGURE:
 //   {"title": "…", "x": "x axis label", "y": "y axis label",
 //    "series": [{"name": "…", "points": [[x, y], …]}, …],
 //    "lines": [{"y": 16.7, "name": "…"}]}          (horizontal reference lines, dashed)
@@ -205,15 +205,15 @@ std::string number(double v) {
     return buf;
 }
 
-void draw(const nlohmann::json& spec, Canvas& c) {
+void draw(const nlohmann::json& figure, Canvas& c) {
     double xMax = 0, yMax = 0;
-    for (const auto& s : spec.value("series", nlohmann::json::array())) {
+    for (const auto& s : figure.value("series", nlohmann::json::array())) {
         for (const auto& p : s.at("points")) {
             xMax = std::max(xMax, p.at(0).get<double>());
             yMax = std::max(yMax, p.at(1).get<double>());
         }
     }
-    for (const auto& l : spec.value("lines", nlohmann::json::array()))
+    for (const auto& l : figure.value("lines", nlohmann::json::array()))
         yMax = std::max(yMax, l.at("y").get<double>());
     if (xMax <= 0) xMax = 1;
     if (yMax <= 0) yMax = 1;
@@ -224,7 +224,7 @@ void draw(const nlohmann::json& spec, Canvas& c) {
     auto px = [&](double x) { return kLeft + static_cast<float>(x / xMax) * plotW; };
     auto py = [&](double y) { return kTop + plotH - static_cast<float>(y / yMax) * plotH; };
 
-    c.text(kWidth * 0.5f, 30, spec.value("title", ""), kTitle, Anchor::Middle, kInk);
+    c.text(kWidth * 0.5f, 30, figure.value("title", ""), kTitle, Anchor::Middle, kInk);
     for (double y = 0; y <= yMax + yStep * 0.01; y += yStep) {
         c.line(kLeft, py(y), kLeft + plotW, py(y), kGrid, 1, false);
         c.text(kLeft - 8, py(y) + 5, number(y), kText, Anchor::End, kInk);
@@ -235,17 +235,17 @@ void draw(const nlohmann::json& spec, Canvas& c) {
     }
     c.line(kLeft, kTop, kLeft, kTop + plotH, kInk, 1.5f, false);
     c.line(kLeft, kTop + plotH, kLeft + plotW, kTop + plotH, kInk, 1.5f, false);
-    c.text(kLeft + plotW * 0.5f, kHeight - 18, spec.value("x", ""), kText, Anchor::Middle, kInk);
-    c.text(kLeft - 8, kTop - 14, spec.value("y", ""), kText, Anchor::Start, kInk);
+    c.text(kLeft + plotW * 0.5f, kHeight - 18, figure.value("x", ""), kText, Anchor::Middle, kInk);
+    c.text(kLeft - 8, kTop - 14, figure.value("y", ""), kText, Anchor::Start, kInk);
 
-    for (const auto& l : spec.value("lines", nlohmann::json::array())) {
+    for (const auto& l : figure.value("lines", nlohmann::json::array())) {
         const double y = l.at("y").get<double>();
         c.line(kLeft, py(y), kLeft + plotW, py(y), kReference, 1.5f, true);
         c.text(kLeft + plotW - 4, py(y) - 6, l.value("name", ""), kText, Anchor::End, kReference);
     }
     std::size_t index = 0;
     float legendY = kTop + 16;
-    for (const auto& s : spec.value("series", nlohmann::json::array())) {
+    for (const auto& s : figure.value("series", nlohmann::json::array())) {
         const Rgb colour = kSeries[index++ % std::size(kSeries)];
         std::vector<std::pair<double, double>> points;
         for (const auto& p : s.at("points")) points.emplace_back(p.at(0), p.at(1));
@@ -263,21 +263,21 @@ void draw(const nlohmann::json& spec, Canvas& c) {
 
 int plot(const std::vector<std::string>& args) {
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: emberwing-bench plot SPEC.json OUT (writes OUT.png and OUT.svg)\n");
+        std::fprintf(stderr, "usage: emberwing-bench plot FIGURE.json OUT (writes OUT.png and OUT.svg)\n");
         return 2;
     }
     log::setQuiet(true);
     std::ifstream in(args[0]);
-    const nlohmann::json spec = nlohmann::json::parse(in, nullptr, false);
-    if (spec.is_discarded() || !spec.is_object()) {
+    const nlohmann::json figure = nlohmann::json::parse(in, nullptr, false);
+    if (figure.is_discarded() || !figure.is_object()) {
         std::fprintf(stderr, "plot: %s is not a JSON object\n", args[0].c_str());
         return 2;
     }
     try {
         PixelCanvas pixels;
-        draw(spec, pixels);
+        draw(figure, pixels);
         SvgCanvas svg;
-        draw(spec, svg);
+        draw(figure, svg);
         if (!Renderer::writePng(args[1] + ".png", pixels.image())) return 1;
         std::ofstream(args[1] + ".svg") << svg.finish();
     } catch (const nlohmann::json::exception& e) {
@@ -287,7 +287,7 @@ int plot(const std::vector<std::string>& args) {
     return 0;
 }
 
-const bool registered = registerScenario("plot", "SPEC.json OUT (draws OUT.png and OUT.svg)", plot);
+const bool registered = registerScenario("plot", "FIGURE.json OUT (draws OUT.png and OUT.svg)", plot);
 
 }  // namespace
 }  // namespace ew::bench
