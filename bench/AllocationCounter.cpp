@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 
 #include <dlfcn.h>
+#include <execinfo.h>
 
 #include <algorithm>
 #include <array>
@@ -36,13 +37,18 @@ void* __libc_realloc(void* p, std::size_t size);
 // Every allocation is put down to the object file its call comes from, found with dladdr:
 // this executable and the C++ standard library (whose out-of-line string and container code
 // runs for ours) are us; any other shared library (the GL driver and the LLVM inside it, SDL,
-// Bullet, ...) is not.
+// Bullet, ...) is not. The standard library's code runs for the libraries too (the driver's
+// LLVM builds strings when it compiles a shader), and its exported templates may even be the
+// copies inside this executable; with `attributeThroughStandardLibrary` on, such a call is
+// put down to the first caller up the stack that is not standard-library code.
 struct Library {
     const void* base = nullptr;
     const char* name = nullptr;
     std::atomic<std::uint64_t> count{0};
 };
 constexpr std::uint16_t kOurs = 0xffff;
+constexpr std::uint16_t kStandard = 0xfffe;  // standard-library code: whoever called it
+std::atomic<bool> throughStandard{false};
 std::array<Library, 64> byLibrary;
 std::atomic_flag tableLock = ATOMIC_FLAG_INIT;  // the driver allocates from its own threads too
 // Callers seen before: (return address << 16 | what it is), so that most calls skip dladdr.
@@ -54,15 +60,22 @@ const void* baseOf(const void* address) {
     return dladdr(address, &info) ? info.dli_fbase : nullptr;
 }
 
+bool standardSymbol(const char* name) {
+    if (!name) return false;
+    for (const char* prefix : {"_ZNSt", "_ZNKSt", "_ZSt", "_ZNSa", "_ZNKSa", "_ZNSs", "_ZNKSs"}) {
+        if (std::strncmp(name, prefix, std::strlen(prefix)) == 0) return true;
+    }
+    return false;
+}
+
 std::uint16_t classify(const void* caller) {
     static const void* const executable = baseOf(reinterpret_cast<const void*>(&classify));
     static const void* const standardLibrary =
         baseOf(reinterpret_cast<const void*>(&std::get_terminate));
     Dl_info info{};
-    if (!dladdr(caller, &info) || !info.dli_fbase || info.dli_fbase == executable ||
-        info.dli_fbase == standardLibrary) {
-        return kOurs;
-    }
+    if (!dladdr(caller, &info) || !info.dli_fbase) return kOurs;
+    if (info.dli_fbase == standardLibrary) return kStandard;
+    if (info.dli_fbase == executable) return standardSymbol(info.dli_sname) ? kStandard : kOurs;
     while (tableLock.test_and_set(std::memory_order_acquire)) {
     }
     std::uint16_t index = kOurs;
@@ -81,6 +94,20 @@ std::uint16_t classify(const void* caller) {
     return index;
 }
 
+/// The first caller above `caller` on this thread's stack that is not standard-library code;
+/// ours when there is none or `caller` is not found.
+std::uint16_t throughStandardLibrary(const void* caller) {
+    void* frames[48];
+    const int n = backtrace(frames, 48);
+    int i = 0;
+    while (i < n && frames[i] != caller) ++i;
+    for (++i; i < n; ++i) {
+        const std::uint16_t what = classify(frames[i]);
+        if (what != kStandard) return what;
+    }
+    return kOurs;
+}
+
 void count(const void* caller) {
     // dladdr does not allocate; the flag guards against a loader that would.
     if (inside) {
@@ -97,6 +124,10 @@ void count(const void* caller) {
     } else {
         what = classify(caller);
         slot.store(static_cast<std::uint64_t>(address) << 16 | what, std::memory_order_relaxed);
+    }
+    if (what == kStandard) {
+        what = throughStandard.load(std::memory_order_relaxed) ? throughStandardLibrary(caller)
+                                                               : kOurs;
     }
     if (what == kOurs) {
         ours.fetch_add(1, std::memory_order_relaxed);
@@ -158,6 +189,19 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace ew::bench {
 
 std::uint64_t allocationCount() { return ours.load(std::memory_order_relaxed); }
+
+void attributeThroughStandardLibrary(bool on) {
+#if EW_COUNT_BY_CALLER
+    if (on) {
+        // The first backtrace loads the unwinder, which allocates: do it before counting.
+        void* frames[4];
+        backtrace(frames, 4);
+    }
+    throughStandard.store(on, std::memory_order_relaxed);
+#else
+    (void)on;
+#endif
+}
 
 std::uint64_t libraryAllocationCount() { return libraries.load(std::memory_order_relaxed); }
 

@@ -12,6 +12,13 @@ namespace ew::bench {
 /// standard library (which works for it). The benchmark binaries replace them to count.
 std::uint64_t allocationCount();
 
+/// With `on`, an allocation asked for by standard-library code (a string growing, a container
+/// inserting) is put down to the first caller up the stack outside the standard library, so
+/// that what the driver's LLVM does with std::string is not counted as ours. Walking the stack
+/// costs a few microseconds per such allocation: for counting runs, not for timing ones.
+/// Off (the default), such calls count as ours. No effect under AddressSanitizer.
+void attributeThroughStandardLibrary(bool on);
+
 /// The same calls made from any other shared library (the GL driver and the LLVM inside it,
 /// SDL, Bullet, …): allocations that are not ours. Told apart only in builds without
 /// AddressSanitizer (which owns malloc there); there every operator new counts as ours and

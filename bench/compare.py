@@ -11,7 +11,8 @@ that whatever else loads the machine weighs on both alike. TESTs:
   q0, q2, q5   CPU time per drawn frame of the Valley at that quality, 1280x720: the process's
                user + system time (every thread, the driver's too) of a run of F + 60 frames
                less that of a run of 60 frames, over F (start-up and the one screenshot cancel)
-  crowd        `emberwing-bench valley 1000`: frame median and the chasing/striking counts
+  crowd        `emberwing-bench valley 1000`: frame median (wall and thread CPU time) and the
+               chasing/striking counts
   shots        screenshots of the Valley at quality 0, 2 and 5 (frame 120) compared pixel by
                pixel; the PNGs are kept in --shots DIR
 With --callgrind, q0/q2/q5 count instructions instead (valgrind's callgrind, every thread, the
@@ -92,7 +93,8 @@ def frame_instructions(builds, quality, frames, core, scratch):
 def crowd(build, core):
     out, _ = run([os.path.join(build, "emberwing-bench"), "valley", "1000"], core)
     fields = dict(re.findall(r"(\w+)=([\d.]+)", out))
-    return float(fields["frame_median_ms"]), (fields["chasing"], fields["striking"])
+    return (float(fields["frame_median_ms"]), float(fields["cpu_median_ms"]),
+            (fields["chasing"], fields["striking"]))
 
 
 def read_png(path):
@@ -188,25 +190,33 @@ def main():
             continue
         samples = {"base": [], "new": []}
         ratios, counts = [], {"base": set(), "new": set()}
+        cpu = {"base": [], "new": []}
+        cpu_ratios = []
         for i in range(args.runs):
-            pair = {}
+            pair, cpu_pair = {}, {}
             for name, build in builds.items():
                 if test == "crowd":
-                    pair[name], c = crowd(build, args.core)
+                    pair[name], cpu_pair[name], c = crowd(build, args.core)
                     counts[name].add(c)
+                    cpu[name].append(cpu_pair[name])
                 else:
                     pair[name] = frame_cpu(build, int(test[1]), args.frames, args.core, scratch)
                 samples[name].append(pair[name])
             ratios.append(pair["new"] / pair["base"])
-            print("  %s run %d: base %.3f ms, new %.3f ms, ratio %.3f" %
-                  (test, i + 1, pair["base"], pair["new"], ratios[-1]), flush=True)
+            extra = ""
+            if test == "crowd":
+                cpu_ratios.append(cpu_pair["new"] / cpu_pair["base"])
+                extra = " (thread CPU time: base %.3f, new %.3f, ratio %.3f)" % (
+                    cpu_pair["base"], cpu_pair["new"], cpu_ratios[-1])
+            print("  %s run %d: base %.3f ms, new %.3f ms, ratio %.3f%s" %
+                  (test, i + 1, pair["base"], pair["new"], ratios[-1], extra), flush=True)
         what = "frame median" if test == "crowd" else "CPU per drawn frame"
         line = "%s %s: base %.3f ms, new %.3f ms (medians of %d); ratio median %.3f" % (
             test, what, statistics.median(samples["base"]), statistics.median(samples["new"]),
             args.runs, statistics.median(ratios))
         if test == "crowd":
-            line += "; chasing/striking base %s new %s" % (
-                sorted(counts["base"]), sorted(counts["new"]))
+            line += "; CPU median ratio %.3f; chasing/striking base %s new %s" % (
+                statistics.median(cpu_ratios), sorted(counts["base"]), sorted(counts["new"]))
         print(line, flush=True)
 
 

@@ -8,18 +8,25 @@
 // --frames sets the number of measured frames (default 1800). One line per run:
 //   valley monsters=… active=… chasing=… striking=… logic_median_ms=… logic_p99_ms=…
 //   anim_median_ms=… frame_median_ms=… frame_p99_ms=… cpu_median_ms=… allocs_per_frame=…
-//   quiet_allocs_per_frame=… step_allocs=…
-//   [rendered quality=… frames=… library_allocs_per_frame=… libraries=name:count,…]
+//   hud_allocs_per_frame=… quiet_allocs_per_frame=… step_allocs=… startup_ms=… peak_rss_mb=…
+//   [rendered quality=… frames=… draw_calls=… triangles=… library_allocs_per_frame=…
+//    libraries=name:count,…]
 // "logic" is the game's own steps plus physics (first frames, fixed steps with the physics step,
 // per-frame steps, timed sequences, after-update steps, destructions); "frame" is the whole Tick
 // (and the present, when rendering) in wall time, "cpu" the same in the thread's CPU time (which
 // a busy machine does not stretch). allocs_per_frame counts the heap allocations of our code in a
-// measured frame (see bench/AllocationCounter.h); quiet_allocs_per_frame the same with the HUD
-// hidden and the strike sounds off (one-off sound objects allocate by design);
+// measured frame (see bench/AllocationCounter.h); hud_allocs_per_frame the same with the strike
+// sounds off (one-off sound objects allocate by design) and the HUD's texts still changing: the
+// steady frame, which should allocate nothing; quiet_allocs_per_frame with the HUD hidden too;
 // step_allocs the allocations of 100 direct calls of every monster's per-frame and physics steps.
+// startup_ms runs from before the content is read to the end of the first frame with the
+// player's character in it (shown on screen when rendering: the window, the shaders and the
+// first present included); peak_rss_mb is the process's peak resident memory at the end.
 // When rendering, library_allocs_per_frame counts the mallocs of the shared libraries (the GL
-// driver above all), which are not ours, per library.
+// driver above all), which are not ours, per library; what the driver's LLVM asks of the
+// standard library is put down to the driver too (attributeThroughStandardLibrary).
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -95,6 +102,7 @@ int valley(const std::vector<std::string>& args) {
     Prefs::open(prefs / "prefs.json");
     Prefs::global().DeleteAll();
 
+    const auto started = std::chrono::steady_clock::now();
     Content content{EW_SOURCE_CONTENT_DIR};
     World world;
     loadGameContent(content, world);
@@ -113,6 +121,7 @@ int valley(const std::vector<std::string>& args) {
         }
         renderer = &world.service<Renderer>();
         renderer->attach(&window);
+        attributeThroughStandardLibrary(true);
     }
     auto tick = [&] {
         world.Tick(kFrame);
@@ -124,6 +133,9 @@ int valley(const std::vector<std::string>& args) {
     world.LoadSceneNow(ProjectSettings::current().sceneIndex("Valley"));
     if (render) QualitySettings::SetQualityLevel(quality);  // over the stored preference
     tick();  // the player's character is made and the regions fill
+    const double startupMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
     // The player must outlive the crowd for the whole run, or the monsters stop chasing it, and
     // stand its ground: a thousand wolves would otherwise shove it out of their region's range.
     Player* player = BasicPlayerController::pl.get();
@@ -186,6 +198,8 @@ int valley(const std::vector<std::string>& args) {
     const std::uint64_t libraryBefore = libraryAllocationCount();
     const auto librariesBefore = libraryAllocations();
     const double allocsPerFrame = measure(&logic, &anim, &frame, &cpu);
+    // The last measured frame as the player sees it (the HUD drawn).
+    const RenderStats drawn = renderer ? renderer->lastFrame() : RenderStats{};
     const double libraryAllocsPerFrame =
         static_cast<double>(libraryAllocationCount() - libraryBefore) / measured;
     std::string byLibrary;  // where the libraries' allocations of the measured frames come from
@@ -210,9 +224,10 @@ int valley(const std::vector<std::string>& args) {
         (d < m->range ? striking : chasing) += 1;
     }
 
-    // The same world with the HUD's texts hidden and the strikes silent.
-    if (GameObject* ui = world.Find("UI")) ui->SetActive(false);
+    // The same world with the strikes silent, the HUD's texts changing; then the HUD hidden too.
     for (MobController* m : all) m->attacksound = nullptr;
+    const double hudAllocs = measure(nullptr, nullptr, nullptr, nullptr);
+    if (GameObject* ui = world.Find("UI")) ui->SetActive(false);
     const double quietAllocs = measure(nullptr, nullptr, nullptr, nullptr);
 
     // The monsters' own steps, called directly.
@@ -229,14 +244,21 @@ int valley(const std::vector<std::string>& args) {
     std::printf(
         "valley monsters=%zu active=%zu chasing=%d striking=%d logic_median_ms=%.3f "
         "logic_p99_ms=%.3f anim_median_ms=%.3f frame_median_ms=%.3f frame_p99_ms=%.3f "
-        "cpu_median_ms=%.3f allocs_per_frame=%.2f quiet_allocs_per_frame=%.2f step_allocs=%llu",
+        "cpu_median_ms=%.3f allocs_per_frame=%.2f hud_allocs_per_frame=%.2f "
+        "quiet_allocs_per_frame=%.2f step_allocs=%llu",
         all.size(), active.size(), chasing, striking, percentile(logic, 0.5),
         percentile(logic, 0.99), percentile(anim, 0.5), percentile(frame, 0.5),
-        percentile(frame, 0.99), percentile(cpu, 0.5), allocsPerFrame, quietAllocs,
+        percentile(frame, 0.99), percentile(cpu, 0.5), allocsPerFrame, hudAllocs, quietAllocs,
         static_cast<unsigned long long>(stepAllocs));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf(" startup_ms=%.1f peak_rss_mb=%.1f", startupMs,
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
     if (render) {
-        std::printf(" rendered quality=%d frames=%d library_allocs_per_frame=%.2f libraries=%s",
-                    quality, measured, libraryAllocsPerFrame,
+        std::printf(" rendered quality=%d frames=%d draw_calls=%d triangles=%lld "
+                    "library_allocs_per_frame=%.2f libraries=%s",
+                    quality, measured, drawn.drawCalls, static_cast<long long>(drawn.triangles),
+                    libraryAllocsPerFrame,
                     byLibrary.empty() ? "none" : byLibrary.c_str());
     }
     std::printf("\n");

@@ -176,6 +176,9 @@ struct Renderer::Gpu {
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0, whiteTexture = 0;
     std::unordered_map<const Image*, UiTexture> uiTextures;
     std::int64_t frame = 0;
+    // The last presented frame's fence: the next present waits for it, so that no more than one
+    // frame is ever in flight behind the one being drawn (see Renderer::present).
+    GLsync presented = nullptr;
     bool warnedUi = false;
     std::unordered_set<std::string> warnedSkins;  // "object\nmesh" already reported
     std::vector<float> bones;  // every skinned draw's Mesh::kMaxBones matrices, in draw order
@@ -204,6 +207,7 @@ struct Renderer::Gpu {
     } scratch;
 
     ~Gpu() {
+        if (presented) glDeleteSync(presented);
         for (auto& [id, m] : meshes) freeMesh(m);
         for (auto& [img, t] : uiTextures) glDeleteTextures(1, &t.texture);
         GLuint buffers[] = {instanceVbo, textVbo, uiVbo, uiIbo};
@@ -660,6 +664,8 @@ void Renderer::drawScene() {
             if (f.freeBatches.empty()) {
                 index = f.batches.size();
                 f.batches.emplace_back();
+                // Room for every batch to be forgotten, so that purge never allocates.
+                f.freeBatches.reserve(f.batches.size());
             } else {
                 index = f.freeBatches.back();
                 f.freeBatches.pop_back();
@@ -767,6 +773,11 @@ void Renderer::drawScene() {
     g.instances.clear();
     for (std::size_t i : f.order) {
         Batch& b = f.batches[i];
+        // Instances move between the two lists as they come into and leave the shadow map's
+        // reach: each list keeps room for all of them, so the split alone never allocates.
+        const std::size_t all = b.shadowed.size() + b.plain.size();
+        b.shadowed.reserve(all);
+        b.plain.reserve(all);
         b.first = g.instances.size();
         g.instances.insert(g.instances.end(), b.shadowed.begin(), b.shadowed.end());
         g.instances.insert(g.instances.end(), b.plain.begin(), b.plain.end());
@@ -1267,6 +1278,18 @@ void Renderer::present() {
     screenshots_.clear();
 
     window_->swap();
+    // A threaded driver (llvmpipe) rasterises after the calls return, and an off-screen swap
+    // waits for nothing: without a wait here frames would queue up unseen, the frame times would
+    // leave their drawing out, and now and then one frame would pay for all of them. Waiting
+    // for the frame before this one keeps one in flight, as a display's swap chain does, so
+    // that each frame's time includes its share of the drawing.
+    GLsync& fence = g.presented;
+    if (fence) {
+        constexpr GLuint64 kWaitNs = 2'000'000'000;
+        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kWaitNs);
+        glDeleteSync(fence);
+    }
+    fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     last_ = current_;
     ++framesDrawn_;
     if (g.frame % 60 == 0) g.purge();

@@ -37,13 +37,15 @@ struct RenderStats {
 /// does nothing at all, so headless runs need no GL. Mesh renderers, terrains,
 /// water and texts register themselves when enabled.
 ///
-/// Per frame: the shadow map (quality levels with shadows), then the sky, the
-/// terrains (one call each, chunk detail by heightmap pixel error), every mesh
-/// renderer grouped by mesh into instanced calls, trees and foliage (instanced
-/// per kind), every enabled SkinnedMeshRenderer (one call each, its mesh from the
-/// SkinnedMeshLibrary, skinned on the GPU with its current bone matrices, in the
-/// shadow map too), water, 3D text (one call), all fogged; the 3D part at the
-/// quality level's resolution scale.
+/// Per frame: the shadow map (quality levels with shadows; only what lies in its
+/// box), then every mesh renderer grouped by mesh into instanced calls, the
+/// terrains (runs of chunks in view, chunk detail by heightmap pixel error), trees
+/// and foliage (instanced per kind), every enabled SkinnedMeshRenderer (one call
+/// each, its mesh from the SkinnedMeshLibrary, skinned on the GPU with its current
+/// bone matrices, in the shadow map too), the sky where nothing solid was drawn,
+/// water, 3D text (one call), all fogged; the 3D part at the quality level's
+/// resolution scale. What the shadow map cannot reach is lit without sampling it.
+/// A steady frame allocates nothing.
 class Renderer : public Subsystem {
   public:
     explicit Renderer(World& world);
