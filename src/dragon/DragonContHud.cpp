@@ -5,6 +5,7 @@
 #include "platform/core/Register.h"
 #include "platform/ui/Text.h"
 #include "skills/SkillGrab.h"
+#include "ui/XLocalization.h"
 #include "ui/NavigationManager.h"
 
 namespace ew {
@@ -22,7 +23,7 @@ void DragonContHud::Update() {
     const SkillGrab* grab = dragon->gameObject().GetComponentInChildren<SkillGrab>();
     const bool carrying = grab && grab->carried();
     if (ui::Text* label = grabLabel.get(); label && (!known_ || carrying != carrying_)) {
-        label->text = carrying ? dropText : grabText;
+        label->text = XLocalization::Label(carrying ? dropText : grabText);
     }
     carrying_ = carrying;
     known_ = true;
