@@ -16,9 +16,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The player's way through the game from a fresh start, with the mouse and the back key:
-// the menu's start advert is closed, Play, the Valley, back to the menu (another advert),
-// Settings, a quality change, back. Each leg ends in its own report.
-TEST(MenuRoute, MenuToTheValleyAndBackToSettings) {
+// the menu's start advert is closed, Play, the Valley, back to the menu (another advert), the
+// Highlands, back, Free Flight, back; and Settings with a quality change. Each leg ends in its
+// own report, in the scene it reached.
+TEST(MenuRoute, MenuToEveryPlaySceneAndBackToSettings) {
     const fs::path dir = fs::temp_directory_path() / ("ew-route-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string toValley =
@@ -37,8 +38,28 @@ TEST(MenuRoute, MenuToTheValleyAndBackToSettings) {
         int scene;
         std::vector<std::string> screens;
     };
+    // From the Valley back to the menu, on to the Highlands, back, and into Free Flight.
+    const std::string toHighlands =
+        "at 9.0 key Escape down\n"
+        "at 9.05 key Escape up\n"
+        "at 13.0 click btnAdvertClose\n"
+        "at 13.4 click btnPlay\n"
+        "at 14.1 click btnHighlands\n";
+    const std::string toFreeFlight =
+        "at 18.0 key Escape down\n"
+        "at 18.05 key Escape up\n"
+        "at 22.0 click btnAdvertClose\n"
+        "at 22.4 click btnPlay\n"
+        "at 23.1 click btnFreeFlight\n";
+    const std::string backToMenu =
+        "at 27.0 key Escape down\n"
+        "at 27.05 key Escape up\n";
     const Leg legs[] = {
         {toValley + "at 8.5 quit\n", 1, {"Game"}},
+        {toValley + toHighlands + "at 17.0 quit\n", 2, {"Game"}},
+        {toValley + toHighlands + toFreeFlight + "at 26.0 quit\n", 3, {"Game"}},
+        {toValley + toHighlands + toFreeFlight + backToMenu + "at 30.0 quit\n", 0, {"Main"}},
+        // Last, as the store it leaves is checked below.
         {toValley + backAndSettings + "at 15.5 quit\n", 0, {"Main"}},
     };
     for (const Leg& leg : legs) {
