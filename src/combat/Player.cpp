@@ -106,7 +106,9 @@ void Player::UpdateStats() {
 }
 
 void Player::AddExperience(int e) {
-    if (!ui) return;
+    // A fallen character gains nothing: a kill landing after its death (a burning monster, the
+    // debug key) must not level it up and refill its health under the game-over screen.
+    if (!ui || Dead) return;
     Prefs& store = Prefs::global();
     experience = heldExperience(std::int64_t{experience} + e);
     if (level < kMaxLevel && experience > levelThreshold()) {

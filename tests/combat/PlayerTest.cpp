@@ -374,6 +374,19 @@ TEST_F(PlayerTest, MonstersNeverGainExperienceNorWriteTheStore) {
     EXPECT_EQ(other->level, 1);
 }
 
+TEST_F(PlayerTest, AFallenHeroGainsNothingFromAKillAfterItsDeath) {
+    Player* p = hero();
+    Player* wolf = monster(400);
+    p->Hit(100000, nullptr);
+    ASSERT_TRUE(p->Dead);
+    const float health = p->HP;
+    wolf->Hit(100000, &p->gameObject());
+    EXPECT_EQ(p->experience, 0);
+    EXPECT_EQ(p->level, 1);
+    EXPECT_EQ(p->HP, health) << "no level gain refills a fallen hero";
+    EXPECT_FALSE(Prefs::global().HasKey("EXP"));
+}
+
 TEST_F(PlayerTest, AKillRewardsBetweenOneAndOneAndAHalfTimesTheMonstersExperience) {
     Player* p = hero();
     int lowest = 1000, highest = 0;
