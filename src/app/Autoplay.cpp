@@ -334,8 +334,15 @@ Hitable* Autoplay::nearestEnemy(const Player& me, float& distance) {
     const Vec3 at = me.transform().position();
     Hitable* best = nullptr;
     float bestSq = std::numeric_limits<float>::max();
+    const double now = world_.clock().unscaledTime;
     for (Hitable* h : found_) {
         if (h->Dead || h->gameObject().layer() != enemyLayer) continue;
+        // One it has been striking for a while without hurting (out of reach across water,
+        // behind a rock) is left alone for a minute, as a player gives up on it.
+        if (std::any_of(ignored_.begin(), ignored_.end(), [h, now](const Ignored& i) {
+                return i.until > now && i.target.get() == h;
+            }))
+            continue;
         const float d = (h->transform().position() - at).sqrMagnitude();
         if (d < bestSq) {
             bestSq = d;
@@ -344,7 +351,16 @@ Hitable* Autoplay::nearestEnemy(const Player& me, float& distance) {
     }
     distance = best ? std::sqrt(bestSq) : 0;
     // Beyond this the monster is not a fight the player is in.
-    if (distance > 120) return nullptr;
+    if (!best || distance > 120) return nullptr;
+    // Progress on the target: its health must fall now and then while the bot is at it.
+    if (best != target_.get() || best->HP < targetHP_ || distance > 15) {
+        target_ = best;
+        targetHP_ = best->HP;
+        targetSince_ = now;
+    } else if (now - targetSince_ > 15) {
+        ignored_[nextIgnored_++ % ignored_.size()] = {target_, now + 60};
+        target_ = nullptr;
+    }
     return best;
 }
 

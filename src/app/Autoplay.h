@@ -1,10 +1,14 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "combat/Hitable.h"
+#include "platform/core/Handle.h"
 #include "platform/core/PointerInput.h"
 #include "platform/math/Random.h"
 #include "platform/math/Vec2.h"
@@ -15,7 +19,6 @@ namespace ew {
 
 class World;
 class GameObject;
-class Hitable;
 class Player;
 class TouchPad;
 
@@ -89,6 +92,15 @@ class Autoplay : public InputSource {
     float wanderTurn_ = 0;
     int mapTurn_ = 0;
     bool wasFlying_ = false;
+    struct Ignored {
+        Ref<Hitable> target;
+        double until = 0;
+    };
+    std::array<Ignored, 4> ignored_{};
+    std::size_t nextIgnored_ = 0;
+    Ref<Hitable> target_;
+    float targetHP_ = 0;
+    double targetSince_ = 0;
     double nextFlyTry_ = 0;
     double nextSkillLook_ = 0;  ///< the skill panel had nothing to raise: look again then
 };
