@@ -1,5 +1,6 @@
 #include "creatures/MateController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "creatures/BasicPlayerController.h"
@@ -18,6 +19,8 @@ EW_REGISTER_COMPONENT(MateController)
 
 namespace {
 constexpr int kDefaultLayer = 0;
+// The least share of the run control while turning towards a point beside or behind.
+constexpr float kTurnCreep = 0.2f;
 }  // namespace
 
 std::string MateController::storeKey() const {
@@ -61,6 +64,14 @@ float MateController::bearing(const Vec3& local) {
     return std::atan2(local.x, local.z);
 }
 
+float MateController::runControl(float b) {
+    // A walking dragon covers about 20 units a second at this control but turns at only
+    // about `h` radians a second: at full run it would circle a point beside it for ever.
+    // It runs flat out at what lies ahead and slows to a creep to turn towards what does
+    // not (on the spot it would barely turn against the ground's grip).
+    return kRunControl * std::max(std::cos(b), kTurnCreep);
+}
+
 Hitable* MateController::liveEnemy() {
     Hitable* e = enemy.get();
     if (e && e->Dead) {
@@ -93,7 +104,7 @@ void MateController::walk() {
             self->v = 0;
             requestSkill(0, 3);
         } else {
-            self->v = kRunControl;
+            self->v = runControl(b);
         }
         return;
     }
@@ -110,8 +121,9 @@ void MateController::walk() {
         self->v = 0;
         self->h = 0;
     } else {
-        self->v = kRunControl;
-        self->h = bearing(q);
+        const float b = bearing(q);
+        self->v = runControl(b);
+        self->h = b;
     }
 }
 

@@ -17,7 +17,9 @@ class PlayerSkills;
 /// player's character offers it. Once joined (remembered in the store under
 /// "mate" + the object's name, so it rejoins on its first frame in later runs) it
 /// walks to a spot 3 units to the right of the player, and fights whatever last
-/// hit the player with its own skills until that creature dies. It steers its own
+/// hit the player with its own skills until that creature dies. It runs at what lies
+/// ahead and creeps while it turns towards what lies to its side or behind it, so that it
+/// reaches its spot rather than circling it. It steers its own
 /// character the way the player's input would: through its `v` and `h`.
 class MateController : public PlayerController, public MateLink {
     EW_COMPONENT(MateController, PlayerController)
@@ -76,6 +78,10 @@ class MateController : public PlayerController, public MateLink {
     Hitable* liveEnemy();
     /// A skill drawn from [first, last) if more than kSkillInterval passed since the last.
     void requestSkill(int first, int last);
+    /// The forward control for running towards a point at bearing `b`: kRunControl straight
+    /// ahead, less the more the point lies to the side, a fifth of it from the side round
+    /// to behind.
+    static float runControl(float b);
     /// The bearing of a local point: atan2(x, z), in radians, positive to the right.
     static float bearing(const Vec3& local);
 

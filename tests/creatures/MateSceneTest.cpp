@@ -15,6 +15,8 @@
 #include "platform/core/World.h"
 #include "platform/math/Random.h"
 #include "platform/render/Terrain.h"
+#include "platform/services/Prefs.h"
+#include "platform/ui/Text.h"
 #include "ui/GameGUI.h"
 
 namespace ew::test {
@@ -77,6 +79,46 @@ TEST_F(MateScene, TheCandidatesStandOnTheGroundWithTheirLevels) {
         const float h = ground->transform().position().y + ground->SampleHeight(p);
         EXPECT_NEAR(p.y, h, 0.4f) << "stands on the ground";
     }
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(MateScene, AtLevelEightThePlayerWinsTheSapphireMateWhichThenFollows) {
+    Prefs::global().SetInt("level", 8);
+    load("Valley");
+    seconds(0.5f);
+    Player* player = BasicPlayerController::pl.get();
+    ASSERT_NE(player, nullptr);
+    GameObject* sapphire = world.Find("SapphireMate");
+    ASSERT_NE(sapphire, nullptr);
+    // Brought next to the candidate, the player is offered it at the next attraction.
+    const Vec3 beside = sapphire->transform().position() + Vec3(-4, 0.5f, -4);
+    player->transform().setPosition(beside);
+    seconds(1.5f);
+    GameObject* button = player->btnmate();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->name, "Mate Button");
+    ASSERT_TRUE(button->activeSelf()) << "offered";
+    ASSERT_GT(button->transform().childCount(), 1);
+    auto* label = button->transform().GetChild(1)->gameObject().GetComponent<ui::Text>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, "Requires Level 8");
+
+    GameGUI::Call("mate");  // the button's binding
+    auto* mate = sapphire->GetComponent<DragonMateController>();
+    EXPECT_TRUE(mate->didmate);
+    EXPECT_FALSE(button->activeSelf());
+    EXPECT_EQ(Prefs::global().GetInt("mateSapphireMate", 0), 1);
+    ASSERT_EQ(player->mates.size(), 1u);
+
+    // The player walks away; the mate keeps up with it.
+    player->transform().setPosition(beside + Vec3(-25, 0, 0));
+    seconds(8);
+    const Vec3 spot = player->transform().position() + 3 * player->transform().right();
+    Vec3 gap = sapphire->transform().position() - spot;
+    gap.y = 0;
+    // It set off 27 units away; on the slopes of the shore it comes round to the
+    // player's side without quite settling on the spot.
+    EXPECT_LT(gap.magnitude(), 10.0f) << "it came to the player's side";
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 

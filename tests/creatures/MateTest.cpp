@@ -137,7 +137,11 @@ TEST_F(MateTest, AMateStoredAsJoinedRejoinsOnItsFirstFrameAndOthersWait) {
         }
         EXPECT_FALSE(other->didmate);
         steps(10);
-        EXPECT_EQ(m->player->v, c.joined ? MateController::kRunControl : 0) << "it runs to the player";
+        if (c.joined) {
+            EXPECT_GT(m->player->v, 0) << "it runs to the player";
+        } else {
+            EXPECT_EQ(m->player->v, 0);
+        }
         EXPECT_EQ(other->player->v, 0) << "a creature that has not joined stands";
         world().Destroy(&hero->gameObject());
         world().Destroy(&m->gameObject());
@@ -165,8 +169,10 @@ TEST_F(MateTest, AWalkingMateRunsToItsSpotAtThePlayersRightAndStopsWithinItsDist
         {{0, 0, 3}, 0, 0, 0, true},          // at mdist: stops, latch kept
         {{0, 0, 2}, 1, 0, 0, true},          // close, but the player walks on
         {{0, 0, 2}, 0, 0, 0, false},         // close and the player stands: latch clear
-        {{4, 0, 0}, 0, 1.3f, kPi / 2, false},  // to its right: turns by the bearing
-        {{-5, 0, 0}, 0, 1.3f, -kPi / 2, false},
+        {{4, 0, 4}, 0, 1.3f * 0.70710678f, kPi / 4, false},  // ahead to the right: slows to turn
+        {{4, 0, 0}, 0, 1.3f * 0.2f, kPi / 2, false},  // beside it: creeps while it turns
+        {{-5, 0, 0}, 0, 1.3f * 0.2f, -kPi / 2, false},
+        {{0, 0, -7}, 0, 1.3f * 0.2f, kPi, true},      // behind it: turns round before running
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.spot.x + r.spot.z);
@@ -177,7 +183,7 @@ TEST_F(MateTest, AWalkingMateRunsToItsSpotAtThePlayersRightAndStopsWithinItsDist
         m->player->h = 0;
         steps(1);
         hero->v = 0;
-        EXPECT_FLOAT_EQ(m->player->v, r.v);
+        EXPECT_NEAR(m->player->v, r.v, 1e-5f);
         EXPECT_NEAR(m->player->h, r.h, 1e-5f);
         EXPECT_EQ(m->following(), r.foll);
     }
@@ -240,8 +246,10 @@ TEST_F(MateTest, WhatHitsThePlayerIsChasedAndFoughtWithASkillEveryHalfSecondUnti
         EXPECT_EQ(m->enemy.get(), wolf);
 
         steps(1);
-        EXPECT_EQ(m->player->v, MateController::kRunControl) << "far: it runs at the enemy";
-        EXPECT_NEAR(m->player->h, 2 * std::atan2(1.0f, 20.0f), 1e-4f) << "turning twice as hard";
+        const float b = std::atan2(1.0f, 20.0f);
+        EXPECT_NEAR(m->player->v, MateController::kRunControl * (c.flying ? 1 : std::cos(b)), 1e-5f)
+            << "far: it runs at the enemy";
+        EXPECT_NEAR(m->player->h, 2 * b, 1e-4f) << "turning twice as hard";
 
         place(*wolf, {1, 0, 2});  // within mdist: it stands and fights
         std::vector<float> times;
@@ -268,7 +276,10 @@ TEST_F(MateTest, WhatHitsThePlayerIsChasedAndFoughtWithASkillEveryHalfSecondUnti
         steps(1);
         EXPECT_EQ(m->enemy.get(), nullptr) << "a dead enemy is let go";
         steps(1);
-        EXPECT_GT(m->player->v, 0.5f) << "and it goes back to the player";
+        if (!c.flying) {
+            EXPECT_NEAR(m->player->h, std::atan2(3.0f, -30.0f), 1e-4f)
+                << "and it turns back to its spot at the player's right";
+        }
         for (Component* o : std::initializer_list<Component*>{hero, wolf, m}) {
             world().Destroy(&o->gameObject());
         }
