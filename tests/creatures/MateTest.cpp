@@ -226,6 +226,26 @@ TEST_F(MateTest, AFlyingMateHoversUntilThePointAheadIsPastFlydistThenFollowsIt) 
     }
 }
 
+TEST_F(MateTest, AJoinedDragonMateTakesOffAndLandsAfterThePlayer) {
+    Prefs::global().SetInt("level", 12);
+    DragonCont* hero = dragon({0, 0, 0}, 1, true);
+    DragonMateController* m = flyer("Ivory", 12, {6, 0, -30});
+    steps(1);
+    m->makemate();
+    ASSERT_EQ(hero->mates.size(), 1u);
+    GameGUI::Call("Fly");
+    EXPECT_TRUE(hero->flying);
+    EXPECT_FALSE(m->dragon()->flying) << "the mate follows a moment later";
+    seconds(2.5f);
+    EXPECT_TRUE(m->dragon()->flying);
+    EXPECT_TRUE(m->following()) << "in the air the point ahead of the player is past flydist";
+    EXPECT_EQ(m->player->v, 1);
+    GameGUI::Call("Fly");
+    seconds(2.5f);
+    EXPECT_FALSE(hero->flying);
+    EXPECT_FALSE(m->dragon()->flying) << "and lands after it";
+}
+
 // --- fighting --------------------------------------------------------------------------------
 
 TEST_F(MateTest, WhatHitsThePlayerIsChasedAndFoughtWithASkillEveryHalfSecondUntilItDies) {
