@@ -23,6 +23,7 @@
 #include "combat/DebugHitKey.h"
 #include "combat/Player.h"
 #include "creatures/BasicPlayerController.h"
+#include "creatures/MateController.h"
 #include "creatures/PlayerController.h"
 #include "dragon/DragonCont.h"
 #include "platform/core/GameObject.h"
@@ -157,13 +158,15 @@ struct Run {
     }
 
     /// Living monsters (mob and walker controllers, also those a far region has
-    /// switched off) and the human player's kills.
+    /// switched off; not mates or mate candidates) and the human player's kills.
     nlohmann::json monstersReport() const {
         int alive = 0;
         for (const auto& o : world.objects()) {
             if (o->destroying()) continue;
             auto* c = o->GetComponent<PlayerController>();
-            if (!c || dynamic_cast<BasicPlayerController*>(c)) continue;
+            if (!c || dynamic_cast<BasicPlayerController*>(c) || dynamic_cast<MateController*>(c)) {
+                continue;
+            }
             const Player* p = o->GetComponent<Player>();
             if (p && !p->Dead) ++alive;
         }

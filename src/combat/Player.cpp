@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "assets/AssetManager.h"
 #include "combat/MateLink.h"
@@ -22,6 +23,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Prefs.h"
+#include "platform/ui/Text.h"
 #include "ui/GameGUI.h"
 #include "ui/NavigationManager.h"
 #include "ui/NavigationObject.h"
@@ -201,11 +203,49 @@ void Player::AttracktEnemy() {
         auto* controller = c->gameObject().GetComponent<PlayerController>();
         if (controller) controller->SetTarget(this);
     }
+    offerMate();
+}
+
+void Player::offerMate() {
+    // Offers stop at two mates; one mate still gets them.
+    constexpr std::size_t kMostMates = 2;
+    constexpr float kOfferHalfExtent = 10;
+    if (mates.size() >= kMostMates) return;
+    static std::vector<Collider*> found;
+    const Vec3 half(kOfferHalfExtent, kOfferHalfExtent, kOfferHalfExtent);
+    Physics::OverlapBox(transform().position(), half, Quat::identity(),
+                        LayerMask::GetMask({"Mate"}), found);
+    GameObject* button = btnmate_.get();
+    if (found.empty()) {
+        if (button) button->SetActive(false);
+        tomate = nullptr;
+        return;
+    }
+    // An offer stands until no candidate at all is near, or the button is pressed.
+    if (tomate) return;
+    for (Collider* c : found) {
+        auto* controller = c->gameObject().GetComponent<PlayerController>();
+        auto* candidate = dynamic_cast<MateLink*>(controller);
+        if (!candidate || candidate->hasMated()) continue;
+        tomate = controller;
+        if (!button) return;
+        button->SetActive(true);
+        Transform& t = button->transform();
+        ui::Text* label = t.childCount() > 1 ? t.GetChild(1)->gameObject().GetComponent<ui::Text>()
+                                             : nullptr;
+        if (label) {
+            const Player* own = candidate->ownCharacter();
+            label->text = "Requires Level " + std::to_string(own ? own->level : 0);
+        }
+        return;
+    }
 }
 
 void Player::mate(const std::vector<GValue>& args) {
     (void)args;
     if (GameObject* button = btnmate_.get()) button->SetActive(false);
+    if (auto* candidate = dynamic_cast<MateLink*>(tomate.get())) candidate->makemate();
+    tomate = nullptr;
 }
 
 int* Player::stat(std::string_view key) {

@@ -63,6 +63,9 @@ class Player : public Hitable {
     /// The mates following this character: their controllers, each of which
     /// implements MateLink. Entries whose mate is gone read as none and are skipped.
     std::vector<Ref<Component>> mates;
+    /// The mate candidate on offer through the mating button (its controller, a
+    /// MateLink), or none.
+    Ref<Component> tomate;
 
     /// Creatures killed by the human player's character since the game started (for the report).
     static int kills;
@@ -120,9 +123,11 @@ class Player : public Hitable {
     virtual void Attack(GameObject* attacker) { (void)attacker; }
     /// Called on a level gain while `level` still holds the level being left.
     virtual void levelup() {}
-    /// Make the creatures around this character notice it, then offer a mate.
+    /// Make the creatures around this character notice it, then, while it has fewer
+    /// than two mates, offer the first unmated candidate on the layer "Mate" near it.
     virtual void AttracktEnemy();
-    /// The action of the binding "mate": accept the mate on offer.
+    /// The action of the binding "mate": hide the button and ask the candidate on
+    /// offer to join (it refuses below its level); the offer is cleared either way.
     void mate(const std::vector<GValue>& args);
 
     /// The spent points of stat `key`, or nullptr for an unknown key.
@@ -136,6 +141,9 @@ class Player : public Hitable {
     bool ui = false;
 
   private:
+    /// The second half of AttracktEnemy: the mating offer.
+    void offerMate();
+
     Ref<GameObject> btnmate_;
 };
 

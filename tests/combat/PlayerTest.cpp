@@ -556,6 +556,9 @@ class MateProbe : public Component, public MateLink {
         enemy = e;
         ++told;
     }
+    bool hasMated() const override { return true; }
+    Player* ownCharacter() const override { return nullptr; }
+    void makemate() override {}
 };
 EW_REGISTER_COMPONENT(MateProbe)
 

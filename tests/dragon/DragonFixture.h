@@ -37,6 +37,9 @@ class TestMateLink : public PlayerController, public MateLink {
     EW_COMPONENT(TestMateLink, PlayerController)
   public:
     void SetEnemy(Hitable*) override {}
+    bool hasMated() const override { return true; }
+    Player* ownCharacter() const override { return player.get(); }
+    void makemate() override {}
 };
 
 /// Fixed steps of 1/32 s, one per frame: game times are exact in binary.

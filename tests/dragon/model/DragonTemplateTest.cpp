@@ -73,6 +73,17 @@ class DragonTemplate : public ::testing::Test {
     std::vector<std::string> problems;
 };
 
+// A shown body waves its neck through a joint put under each "Neck" bone.
+int WavedNecks(const SkinnedMeshRenderer& r) {
+    int n = 0;
+    for (Transform* t : r.bones()) {
+        const Transform* up = t ? t->parent() : nullptr;
+        n += t && t->gameObject().name == "bn" && up &&
+             up->gameObject().name.find("Neck") != std::string::npos;
+    }
+    return n;
+}
+
 int NeckBones(const SkinnedMeshRenderer& r) {
     int n = 0;
     for (Transform* t : r.bones()) {
@@ -86,10 +97,11 @@ TEST_F(DragonTemplate, EveryDragonWearsItsColoursOnARigWithHipsAndFiveNeckBones)
         const char* name;
         const char* variant;
         const char* layer;
-    } dragons[] = {{"EmberDragon", "ember", "Player"},
-                   {"JadeDragon", "jade", "Mate"},
-                   {"SapphireDragon", "sapphire", "Mate"},
-                   {"IvoryDragon", "ivory", "Mate"}};
+        bool grown;  // authored at level 10 or more: the big body shows from the start
+    } dragons[] = {{"EmberDragon", "ember", "Player", false},
+                   {"JadeDragon", "jade", "Mate", false},
+                   {"SapphireDragon", "sapphire", "Mate", false},
+                   {"IvoryDragon", "ivory", "Mate", true}};
     for (const auto& d : dragons) {
         SCOPED_TRACE(d.name);
         GameObject* dragon = spawn(d.name);
@@ -102,12 +114,13 @@ TEST_F(DragonTemplate, EveryDragonWearsItsColoursOnARigWithHipsAndFiveNeckBones)
             dragon->transform().Find("Body")->gameObject().GetComponent<SkinnedMeshRenderer>();
         Transform* rendObject = dragon->transform().Find("rend");
         ASSERT_NE(rendObject, nullptr);
-        EXPECT_FALSE(rendObject->gameObject().activeSelf()) << "the level-10 body starts hidden";
+        EXPECT_EQ(rendObject->gameObject().activeSelf(), d.grown)
+            << "the level-10 body starts hidden below level 10";
         auto* rend = rendObject->gameObject().GetComponent<SkinnedMeshRenderer>();
         ASSERT_TRUE(body && rend);
         EXPECT_EQ(body->mesh, DragonModelLibrary::MeshName("dragon", d.variant, false));
         EXPECT_EQ(rend->mesh, DragonModelLibrary::MeshName("dragon", d.variant, true));
-        EXPECT_EQ(NeckBones(*rend), 5);
+        EXPECT_EQ(d.grown ? WavedNecks(*rend) : NeckBones(*rend), 5);
         EXPECT_EQ(rend->boneCount(),
                   static_cast<int>(DragonModelLibrary::Find("dragon")->bones().size()));
         EXPECT_EQ(rend->bindPoses().size(), static_cast<std::size_t>(rend->boneCount()));

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../flow/TempStore.h"
+#include "app/ContentLoader.h"
+#include "combat/Player.h"
+#include "creatures/BasicPlayerController.h"
+#include "creatures/DragonMateController.h"
+#include "platform/core/Content.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/ProjectSettings.h"
+#include "platform/core/World.h"
+#include "platform/math/Random.h"
+#include "platform/render/Terrain.h"
+#include "platform/services/Prefs.h"
+#include "platform/ui/Text.h"
+#include "ui/GameGUI.h"
+
+namespace ew::test {
+namespace {
+
+/// A play scene of the game as it is built, headless, seeded, at 60 frames a second.
+class MateScene : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        log::setSink([this](LogLevel level, std::string_view text) {
+            if (level != LogLevel::Info) problems.emplace_back(text);
+        });
+        loadGameContent(content, world);
+        world.clock().fixedDeltaTime = ProjectSettings::current().fixedTimestep;
+        world.setSceneBuilder([this](World& w, int index) { content.buildScene(w, index); });
+        Random::InitState(1);
+    }
+    void TearDown() override {
+        GameGUI::Clear();
+        BasicPlayerController::pl = nullptr;
+        log::setSink(nullptr);
+    }
+    void load(const char* scene) {
+        world.LoadSceneNow(ProjectSettings::current().sceneIndex(scene));
+    }
+    void seconds(float s) {
+        for (int i = 0; i < static_cast<int>(s * 60); ++i) world.Tick(1.0f / 60);
+    }
+
+    TempStore store;
+    Content content{EW_SOURCE_CONTENT_DIR};
+    World world;
+    std::vector<std::string> problems;
+};
+
+TEST_F(MateScene, TheCandidatesStandOnTheGroundWithTheirLevels) {
+    const struct {
+        const char* scene;
+        const char* name;
+        int level;
+    } cases[] = {{"Valley", "JadeMate", 3},
+                 {"Valley", "SapphireMate", 8},
+                 {"Valley", "IvoryMate", 12},
+                 {"Highlands", "HighlandJadeMate", 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.scene);
+        seconds(3);
+        GameObject* o = world.Find(c.name);
+        ASSERT_NE(o, nullptr);
+        auto* ctl = o->GetComponent<DragonMateController>();
+        ASSERT_NE(ctl, nullptr);
+        ASSERT_NE(ctl->player.get(), nullptr);
+        EXPECT_EQ(ctl->player->level, c.level);
+        EXPECT_FALSE(ctl->didmate);
+        EXPECT_EQ(o->layer(), LayerMask::NameToLayer("Mate"));
+        Terrain* ground = Terrain::activeTerrain();
+        ASSERT_NE(ground, nullptr);
+        const Vec3 p = o->transform().position();
+        const float h = ground->transform().position().y + ground->SampleHeight(p);
+        EXPECT_NEAR(p.y, h, 0.4f) << "stands on the ground";
+    }
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(MateScene, AtLevelEightThePlayerWinsTheSapphireMateWhichThenFollows) {
+    Prefs::global().SetInt("level", 8);
+    load("Valley");
+    seconds(0.5f);
+    Player* player = BasicPlayerController::pl.get();
+    ASSERT_NE(player, nullptr);
+    GameObject* sapphire = world.Find("SapphireMate");
+    ASSERT_NE(sapphire, nullptr);
+    // Brought next to the candidate, the player is offered it at the next attraction.
+    const Vec3 beside = sapphire->transform().position() + Vec3(-4, 0.5f, -4);
+    player->transform().setPosition(beside);
+    seconds(1.5f);
+    GameObject* button = player->btnmate();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->name, "Mate Button");
+    ASSERT_TRUE(button->activeSelf()) << "offered";
+    ASSERT_GT(button->transform().childCount(), 1);
+    auto* label = button->transform().GetChild(1)->gameObject().GetComponent<ui::Text>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, "Requires Level 8");
+
+    GameGUI::Call("mate");  // the button's binding
+    auto* mate = sapphire->GetComponent<DragonMateController>();
+    EXPECT_TRUE(mate->didmate);
+    EXPECT_FALSE(button->activeSelf());
+    EXPECT_EQ(Prefs::global().GetInt("mateSapphireMate", 0), 1);
+    ASSERT_EQ(player->mates.size(), 1u);
+
+    // The player walks away; the mate keeps up with it.
+    player->transform().setPosition(beside + Vec3(-25, 0, 0));
+    seconds(8);
+    const Vec3 spot = player->transform().position() + 3 * player->transform().right();
+    Vec3 gap = sapphire->transform().position() - spot;
+    gap.y = 0;
+    // It set off 27 units away; on the slopes of the shore it comes round to the
+    // player's side without quite settling on the spot.
+    EXPECT_LT(gap.magnitude(), 10.0f) << "it came to the player's side";
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+}  // namespace
+}  // namespace ew::test
