@@ -96,8 +96,13 @@ void Autoplay::play(Player& me) {
     }
     if (mayTap) {
         // What a player does between fights: accept a mate, spend points, take to the air.
-        if (tap("mate")) {
-            ++stats_.matesAccepted;
+        // A mate on offer: take it (the button says so when the level is not yet enough; then
+        // the bot, like a player, tries again later rather than tapping on and on).
+        if (me.mates.size() > matesBefore_ && now - lastMateTap_ < 5)
+            ++stats_.matesAccepted;  // soon after its tap: won, not rejoined after a load
+        matesBefore_ = me.mates.size();
+        if (now >= lastMateTap_ + 30 && tap("mate")) {
+            lastMateTap_ = now;
             return;
         }
         if (spendPoints(me)) return;

@@ -40,7 +40,7 @@ class Autoplay : public InputSource {
         int takeOffs = 0;       ///< taps of Fly that lifted the character
         int scenesLoaded = 0;   ///< scenes it loaded through the menu or the pause screen
         int retries = 0;        ///< game-over screens it left through Retry
-        int matesAccepted = 0;  ///< mating offers it accepted
+        int matesAccepted = 0;  ///< mates won through the mating button
     };
 
     Autoplay(World& world, std::uint32_t seed);
@@ -92,6 +92,8 @@ class Autoplay : public InputSource {
     float wanderTurn_ = 0;
     int mapTurn_ = 0;
     bool wasFlying_ = false;
+    std::size_t matesBefore_ = 0;
+    double lastMateTap_ = -1000;
     struct Ignored {
         Ref<Hitable> target;
         double until = 0;
