@@ -17,10 +17,15 @@ bool sameSettings(const TextSettings& a, const TextSettings& b) {
 }
 }  // namespace
 
+float Text::drawnFontSize() const {
+    const Canvas* c = canvas();
+    return c ? fontSize * c->textScale() : fontSize;
+}
+
 TextSettings Text::settings() const {
     TextSettings s;
     s.font = Font::get(fontStyle);
-    s.fontSize = fontSize;
+    s.fontSize = drawnFontSize();
     const Canvas* c = canvas();
     s.pixelsPerUnit = c ? c->scaleFactor() : 1;
     s.alignment = alignment;

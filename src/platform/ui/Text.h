@@ -41,6 +41,8 @@ class Text : public Graphic {
     const TextLayoutResult& currentLayout();
     /// The size the whole text needs (width of the widest line, height of all lines).
     Vec2 preferredSize() { return currentLayout().preferredSize; }
+    /// The size it draws at: fontSize times its canvas's text scale (Canvas::textScale).
+    float drawnFontSize() const;
 
   private:
     TextSettings settings() const;
