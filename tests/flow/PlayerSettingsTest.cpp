@@ -211,6 +211,11 @@ TEST_F(HudTextTest, LargerTextScalesTheHudsTextsOnly) {
         plain->text = text->text;
         EXPECT_NEAR(text->preferredSize().x / plain->preferredSize().x, c.hud / 30, 0.05f)
             << "laid out at the drawn size";
+        // A text its rectangle can hold only at the authored size keeps to the rectangle.
+        auto* tight = ui.makeBox("Tight", hud, {0, -100}, {600, 40}, false)->AddComponent<ui::Text>();
+        tight->fontSize = 30;
+        tight->text = "Burn the straw effigies";
+        EXPECT_LE(tight->preferredSize().y, 40.5f);
         ui.world.Destroy(hud);
         ui.world.Destroy(menu);
         ui.frame();
