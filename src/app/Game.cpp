@@ -26,6 +26,7 @@
 #include "creatures/MateController.h"
 #include "creatures/PlayerController.h"
 #include "dragon/DragonCont.h"
+#include "flow/PlayerSettings.h"
 #include "platform/core/GameObject.h"
 #include "ui/NavigationManager.h"
 #include "ui/NavigationObject.h"
@@ -274,6 +275,7 @@ struct Run {
             // No browser for a run without a window: the link is only written down.
             StoreLink::setOpener([](const std::string& link) { log::info("store link: " + link); });
         }
+        PlayerSettings::apply();
         Analytics::setFile(Prefs::global().path().parent_path() / "analytics.jsonl");
         if (options.quality) {
             // The command line wins over the stored preference that play scenes apply.

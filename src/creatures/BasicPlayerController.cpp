@@ -1,5 +1,6 @@
 #include "creatures/BasicPlayerController.h"
 
+#include "flow/PlayerSettings.h"
 #include "input/CrossInput.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -32,8 +33,9 @@ void BasicPlayerController::Update() {
     Player* character = player.get();
     if (!character) return;
     character->v = CrossInput::GetAxis(Axis::Vertical);
-    character->h = CrossInput::GetAxis(Axis::Horizontal);
-    character->p = CrossInput::GetAxis(Axis::Pitch);
+    // The player's settings act here, so keys, pad and the touch pitch pad all obey them.
+    character->h = CrossInput::GetAxis(Axis::Horizontal) * PlayerSettings::lookScale();
+    character->p = PlayerSettings::pitchInput(CrossInput::GetAxis(Axis::Pitch));
 }
 
 Routine BasicPlayerController::attrackt() {

@@ -4,6 +4,7 @@
 
 #include "flow/GItem.h"
 #include "flow/GPref.h"
+#include "flow/PlayerSettings.h"
 #include "input/CrossInput.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/GameObject.h"
@@ -61,6 +62,7 @@ void GameManager::Awake() {
     Time::setTargetFrameRate(kFrameRate);
     QualitySettings::SetQualityLevel(Prefs::global().GetInt("quality", kDefaultQuality));
     applyTerrainPreferences(world());
+    PlayerSettings::apply();
     GameGUI::RegisterP(
         "pause", [this](const std::vector<GValue>& args) { pause(args); }, this);
     // A scene loaded while the game was paused starts running.

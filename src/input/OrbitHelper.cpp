@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "flow/PlayerSettings.h"
 #include "platform/core/Register.h"
 #include "platform/core/Time.h"
 #include "platform/render/Screen.h"
@@ -30,8 +31,9 @@ void OrbitHelper::OnBeginDrag(ui::PointerEventData& e) {
 
 void OrbitHelper::OnDrag(ui::PointerEventData& e) {
     if (!finger_.holds(e.pointerId)) return;
-    valx += (e.position.x - down.x) * scale;
-    valy += (e.position.y - down.y) * scale;
+    const float k = scale * PlayerSettings::lookScale();
+    valx += (e.position.x - down.x) * k;
+    valy += (e.position.y - down.y) * k;
     down = e.position;
 }
 

@@ -9,6 +9,8 @@
 #include "platform/ui/SpriteRegistry.h"
 #include "platform/ui/Text.h"
 #include "dragon/DragonContHud.h"
+#include "flow/PlayerSettings.h"
+#include "input/CrossInput.h"
 #include "skills/SkillGrab.h"
 
 namespace ew::test {
@@ -561,6 +563,35 @@ TEST_F(DragonEdgeTest, FlightCeilingKeepsTheGroundInView) {
     EXPECT_GT(highest, d->bounds.ceiling - d->bounds.ceilingBand);
     // Held there nose level, not hanging on its tail.
     EXPECT_LT(d->transform().forward().y, 0.5f);
+}
+
+TEST_F(DragonTest, InvertPitchAndLookSensitivityShapeTheHumanDragonsSteering) {
+    struct Case {
+        int invert, percent;
+        float pitch, turn;  // what the controls give
+        float p, h;         // what the dragon is told
+    } cases[] = {
+        {0, 100, 0.5f, 0.25f, 0.5f, 0.25f},
+        {1, 100, 0.5f, 0.25f, -0.5f, 0.25f},   // pushing up dives
+        {1, 100, -1.0f, 0.0f, 1.0f, 0.0f},
+        {0, 200, 0.5f, -0.25f, 1.0f, -0.5f},   // twice as quick to turn and to climb
+        {1, 50, 0.5f, 1.0f, -0.25f, 0.5f},
+    };
+    DragonCont* d = dragon({0, 50, 0}, 10, true);
+    ASSERT_EQ(BasicPlayerController::pl.get(), d);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "invert " << c.invert << " sensitivity " << c.percent);
+        PlayerSettings::set(PlayerSettings::kInvertPitch, c.invert);
+        PlayerSettings::set(PlayerSettings::kLookSensitivity, c.percent);
+        CrossInput::axisn[static_cast<std::size_t>(Axis::Pitch)] = c.pitch;
+        CrossInput::axisn[static_cast<std::size_t>(Axis::Horizontal)] = c.turn;
+        steps(1);
+        EXPECT_FLOAT_EQ(d->p, c.p);
+        EXPECT_FLOAT_EQ(d->h, c.h);
+    }
+    CrossInput::axisn = {};
+    Prefs::global().DeleteAll();
+    PlayerSettings::apply();
 }
 
 }  // namespace ew::test

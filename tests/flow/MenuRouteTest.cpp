@@ -9,6 +9,8 @@
 
 #include "app/Game.h"
 #include "app/Options.h"
+#include "flow/PlayerSettings.h"
+#include "platform/services/Prefs.h"
 
 namespace ew {
 namespace {
@@ -85,6 +87,43 @@ TEST(MenuRoute, MenuToEveryPlaySceneAndBackToSettings) {
     }
     const auto prefs = nlohmann::json::parse(std::ifstream(dir / "prefs.json"));
     EXPECT_EQ(prefs.value("quality", -1), 1) << "the quality chosen in the menu is kept";
+    fs::remove_all(dir);
+}
+
+// The Settings screen's own rows through the real menu: each click reaches its button and is
+// saved at once.
+TEST(MenuRoute, SettingsRowsAreClickedAndKept) {
+    const fs::path dir = fs::temp_directory_path() / ("ew-settings-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "route.txt") << "at 5.2 click btnAdvertClose\n"
+                                        "at 5.6 click btnSettings\n"
+                                        "at 6.3 click btnEffectsDown\n"
+                                        "at 6.4 click btnEffectsDown\n"
+                                        "at 6.5 click btnMusicUp\n"
+                                        "at 6.6 click btnSensitivityUp\n"
+                                        "at 6.7 click btnInvertPitch\n"
+                                        "at 6.8 click btnLargeText\n"
+                                        "at 6.9 click btnLargeText\n"
+                                        "at 7.2 quit\n";
+    Options o;
+    o.headless = true;
+    o.mute = true;
+    o.script = (dir / "route.txt").string();
+    o.report = (dir / "report.json").string();
+    o.prefs = (dir / "prefs.json").string();
+    ASSERT_EQ(runGame(o), 0);
+    const auto report = nlohmann::json::parse(std::ifstream(dir / "report.json"));
+    EXPECT_EQ(report["log"]["errors"], 0) << "every click found its button";
+    const auto prefs = nlohmann::json::parse(std::ifstream(dir / "prefs.json"));
+    struct Case {
+        const char* key;
+        int value;
+    } cases[] = {{"sfxVolume", 80}, {"musicVolume", 90}, {"lookSensitivity", 110},
+                 {"invertPitch", 1}, {"largeText", 0}};
+    for (const Case& c : cases) EXPECT_EQ(prefs.value(c.key, -1), c.value) << c.key;
+    // The settings in force are the process's: back to the defaults for the tests after this.
+    Prefs::global().DeleteAll();
+    PlayerSettings::apply();
     fs::remove_all(dir);
 }
 

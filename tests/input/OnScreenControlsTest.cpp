@@ -4,7 +4,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "../flow/TempStore.h"
 #include "../platform/ui/UiFixture.h"
+#include "flow/PlayerSettings.h"
 #include "input/CrossAxis.h"
 #include "input/CrossButton.h"
 #include "input/CrossInput.h"
@@ -315,6 +317,28 @@ TEST_F(ControlsTest, SwitchFlipsOnEachClickAndReportsEachSwitchOn) {
 }
 
 // --- the orbit surface -------------------------------------------------------------------------
+
+TEST_F(ControlsTest, LookSensitivityScalesTheOrbitDrag) {
+    TempStore store;
+    GameObject* surface = ui.makeRect("Orbit", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0},
+                                      {0, 0}, false);
+    surface->AddComponent<OrbitHelper>();
+    struct Case {
+        int percent;
+        float x;
+    } cases[] = {{50, 1.5f}, {100, 3}, {200, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        PlayerSettings::set(PlayerSettings::kLookSensitivity, c.percent);
+        for (int i = 0; i < 120; ++i) ui.frame();  // the last drag has decayed
+        ui.frame({UiFixture::down(0, {300, 400}), UiFixture::move(0, {320, 400})});
+        ui.frame({UiFixture::move(0, {420, 400})});
+        EXPECT_NEAR(axis(Axis::MouseX), c.x, 1e-4) << "100 px at 0.03 per px times the sensitivity";
+        ui.frame({UiFixture::up(0, {420, 400})});
+    }
+    Prefs::global().DeleteAll();
+    PlayerSettings::apply();
+}
 
 TEST_F(ControlsTest, OrbitDragIsPublishedInItsFrameThenDecays) {
     GameObject* surface = ui.makeRect("Orbit", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0},

@@ -13,6 +13,7 @@ namespace {
 struct Global {
     bool paused = false;
     float volume = 1;
+    float channels[2] = {1, 1};
 };
 Global& global() {
     static Global g;
@@ -33,5 +34,13 @@ bool AudioListener::pause() { return global().paused; }
 void AudioListener::setVolume(float volume) { global().volume = Mathf::Clamp01(volume); }
 
 float AudioListener::volume() { return global().volume; }
+
+void AudioListener::setChannelVolume(AudioChannel channel, float volume) {
+    global().channels[static_cast<std::size_t>(channel)] = Mathf::Clamp01(volume);
+}
+
+float AudioListener::channelVolume(AudioChannel channel) {
+    return global().channels[static_cast<std::size_t>(channel)];
+}
 
 }  // namespace ew

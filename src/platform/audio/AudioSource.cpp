@@ -37,8 +37,10 @@ float AudioSource::volume() const { return Mathf::Clamp01(volume_); }
 
 void AudioSource::setVolume(float volume) {
     volume_ = Mathf::Clamp01(volume);
-    if (source_) alSourcef(source_, AL_GAIN, mute ? 0.0f : volume_);
+    if (source_) alSourcef(source_, AL_GAIN, gain());
 }
+
+float AudioSource::gain() const { return mute ? 0.0f : volume() * AudioListener::channelVolume(channel); }
 
 void AudioSource::setPitch(float pitch) {
     const bool flips = source_ && (pitch < 0) != reversed_;
@@ -81,7 +83,7 @@ float AudioSource::time() const {
 }
 
 void AudioSource::apply() {
-    alSourcef(source_, AL_GAIN, mute ? 0.0f : volume());
+    alSourcef(source_, AL_GAIN, gain());
     alSourcef(source_, AL_PITCH, std::fabs(pitch_));
     alSourcei(source_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -169,7 +171,7 @@ void AudioSource::sync(bool listenerPaused) {
         source_ = 0;
         return;
     }
-    alSourcef(source_, AL_GAIN, mute ? 0.0f : volume());
+    alSourcef(source_, AL_GAIN, gain());
     alSourcei(source_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     system_->place(*this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 
@@ -14,7 +15,8 @@ class AudioSystem;
 ///   (fully positional); "minDistance" (full volume up to it, then the volume
 ///   falls as minDistance / distance, down to "maxDistance");
 ///   "playOnAwake"; "ignoreListenerPause" (keeps playing while
-///   AudioListener::pause() is on); "mute".
+///   AudioListener::pause() is on); "mute"; "channel" ("Effects", the default, or
+///   "Music"): the player's volume for that channel scales the source.
 ///
 /// Playback runs on the audio clock, not the game clock: time scale 0 does not
 /// stop a sound; the listener pause does.
@@ -26,6 +28,7 @@ public:
     bool playOnAwake = true;
     bool ignoreListenerPause = false;
     bool mute = false;
+    AudioChannel channel = AudioChannel::Effects;
     float maxDistance = 500;
 
     template <class F>
@@ -41,6 +44,7 @@ public:
         f("playOnAwake", &AudioSource::playOnAwake);
         f("ignoreListenerPause", &AudioSource::ignoreListenerPause);
         f("mute", &AudioSource::mute);
+        f("channel", &AudioSource::channel);
     }
 
     ~AudioSource() override;
@@ -50,6 +54,8 @@ public:
     /// 0 to 1; values outside are clamped.
     float volume() const;
     void setVolume(float volume);
+    /// The gain the source plays at: 0 when muted, else its volume times its channel's.
+    float gain() const;
     /// Playback rate: 1 normal, 0.5 an octave down; negative plays backwards
     /// (from the start sample towards the clip's beginning).
     float pitch() const { return pitch_; }

@@ -5,6 +5,7 @@
 
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
+#include "platform/math/Mathf.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
@@ -63,6 +64,10 @@ float Canvas::scaleFactorFor(Vec2 screen) const {
     float t = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     return std::pow(2.0f, std::log2(w) * (1 - t) + std::log2(h) * t);
 }
+
+float Canvas::textScale() const { return rootCanvas().textScale_; }
+
+void Canvas::setTextScale(float scale) { textScale_ = Mathf::Clamp(scale, 0.5f, 3.0f); }
 
 float Canvas::scaleFactor() const {
     return rootCanvas().scaleFactorFor(

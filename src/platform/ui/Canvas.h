@@ -68,6 +68,10 @@ class Canvas : public Component {
 
     /// Pixels per canvas unit now (for a nested canvas, its root canvas's).
     float scaleFactor() const;
+    /// Every text under the canvas draws at its font size times this (for a nested canvas,
+    /// its root canvas's): the player's larger-text setting. 0.5 to 3; 1 by default.
+    float textScale() const;
+    void setTextScale(float scale);
     /// The scale factor for a window of `screen` pixels under these settings.
     float scaleFactorFor(Vec2 screen) const;
     /// True when no canvas is above this one.
@@ -80,6 +84,7 @@ class Canvas : public Component {
 
   private:
     UiSystem* system_ = nullptr;
+    float textScale_ = 1;
 };
 
 }  // namespace ew::ui

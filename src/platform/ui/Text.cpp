@@ -1,5 +1,7 @@
 #include "platform/ui/Text.h"
 
+#include <algorithm>
+
 #include "platform/core/Register.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -17,10 +19,20 @@ bool sameSettings(const TextSettings& a, const TextSettings& b) {
 }
 }  // namespace
 
+float Text::drawnFontSize() const {
+    const Canvas* c = canvas();
+    return c ? fontSize * c->textScale() : fontSize;
+}
+
+namespace {
+/// How far a larger text shrinks at a time to fit its rectangle, as a fraction of its size.
+constexpr float kTextFitStep = 0.05f;
+}  // namespace
+
 TextSettings Text::settings() const {
     TextSettings s;
     s.font = Font::get(fontStyle);
-    s.fontSize = fontSize;
+    s.fontSize = drawnFontSize();
     const Canvas* c = canvas();
     s.pixelsPerUnit = c ? c->scaleFactor() : 1;
     s.alignment = alignment;
@@ -36,6 +48,16 @@ const TextLayoutResult& Text::currentLayout() {
     if (!laidOut_ || laidOutText_ != text || !sameSettings(s, laidOutSettings_) ||
         layout_.atlasGeneration != UiAtlas::instance().generation()) {
         TextLayout::layout(text, s, layout_);
+        // A canvas's larger text must not push a text out of the rectangle its layout gives
+        // it: it grows only as far as the rectangle holds it, never below the authored size.
+        const bool wraps = horizontalOverflow == HorizontalWrapMode::Wrap;
+        TextSettings fitted = s;
+        while (fitted.fontSize > fontSize &&
+               (layout_.preferredSize.y > s.rect.height + 0.5f ||
+                (!wraps && layout_.preferredSize.x > s.rect.width + 0.5f))) {
+            fitted.fontSize = std::max(fontSize, fitted.fontSize - fontSize * kTextFitStep);
+            TextLayout::layout(text, fitted, layout_);
+        }
         laidOutText_ = text;
         laidOutSettings_ = s;
         laidOut_ = true;

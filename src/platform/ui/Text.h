@@ -41,6 +41,10 @@ class Text : public Graphic {
     const TextLayoutResult& currentLayout();
     /// The size the whole text needs (width of the widest line, height of all lines).
     Vec2 preferredSize() { return currentLayout().preferredSize; }
+    /// The size it asks for: fontSize times its canvas's text scale (Canvas::textScale). Where
+    /// its rectangle cannot hold the text at that size, the layout draws it smaller, down to
+    /// fontSize.
+    float drawnFontSize() const;
 
   private:
     TextSettings settings() const;
