@@ -27,6 +27,7 @@
 #include "ui/GameGUI.h"
 #include "ui/NavigationManager.h"
 #include "ui/NavigationObject.h"
+#include "ui/XLocalization.h"
 
 namespace ew {
 
@@ -235,7 +236,8 @@ void Player::offerMate() {
                                              : nullptr;
         if (label) {
             const Player* own = candidate->ownCharacter();
-            label->text = "Requires Level " + std::to_string(own ? own->level : 0);
+            label->text = std::string(XLocalization::Label("Requires Level ")) +
+                          std::to_string(own ? own->level : 0);
         }
         return;
     }
