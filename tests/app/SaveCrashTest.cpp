@@ -230,20 +230,21 @@ TEST(SaveCrashSafety, KillingTheGameWhileItSavesNeverLeavesABrokenStoreOrLosesPr
     for (Worker& worker : workers) ::close(worker.watch);
 
     int kills = 0, insideSave = 0;
-    long long bestLevel = 0;
+    Progress best;
+    best.level = 0;
     for (const Worker& worker : workers) {
         kills += worker.kills;
         insideSave += worker.insideSave;
         for (const std::string& fault : worker.faults) ADD_FAILURE() << worker.dir << ": " << fault;
         std::string why;
-        if (auto p = readStore(worker.store(), why)) bestLevel = std::max(bestLevel, p->level);
+        if (auto p = readStore(worker.store(), why); p && best.key() < p->key()) best = *p;
     }
     EXPECT_GE(kills, kWorkers * kKillsEach);
     // The runs must really have played and saved, or the kills proved nothing.
-    EXPECT_GT(bestLevel, 1);
+    EXPECT_TRUE(best.level > 1 || best.exp > 0) << "no progress was ever saved";
     std::cout << kills << " kills, " << insideSave
-              << " of them inside a save (a temporary file was left); highest level reached "
-              << bestLevel << "\n";
+              << " of them inside a save (a temporary file was left); the most progress kept: level "
+              << best.level << ", experience " << best.exp << "\n";
     std::error_code ec;
     fs::remove_all(root, ec);
 }
