@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -74,8 +75,21 @@ TEST_F(AutoplayRun, EveryPlaySceneIsPlayedWithoutFaults) {
 }
 
 TEST_F(AutoplayRun, TheSameSeedPlaysTheSameGame) {
-    const auto first = play("Valley", 1800, 11);
-    const auto second = play("Valley", 1800, 11);
+    // Two separate starts of the real game, as a player's two runs would be.
+    const auto run = [this](const char* name) {
+        const fs::path report = dir / (std::string(name) + ".json");
+        const fs::path store = dir / (std::string(name) + "-prefs.json");
+        const std::string command = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") +
+                                    EW_GAME_BINARY + "' --content '" EW_SOURCE_CONTENT_DIR
+                                    "' --headless --mute --autoplay --scene Valley --seed 11"
+                                    " --frames 1800 --prefs '" +
+                                    store.string() + "' --report '" + report.string() +
+                                    "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return nlohmann::json::parse(std::ifstream(report));
+    };
+    const auto first = run("first");
+    const auto second = run("second");
     for (const char* part : {"player", "monsters", "autoplay", "transforms", "screens"}) {
         EXPECT_EQ(first[part], second[part]) << part;
     }
