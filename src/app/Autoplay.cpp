@@ -173,7 +173,12 @@ void Autoplay::play(Player& me) {
     const DragonCont* dragon = me.gameObject().GetComponent<DragonCont>();
     if (dragon && dragon->flying) {
         // In the air: turn towards the monster, keep a little above it and breathe fire.
-        const float climb = std::clamp((toEnemy.y + 6.0f) / 8.0f, -1.0f, 1.0f);
+        float climb = std::clamp((toEnemy.y + 6.0f) / 8.0f, -1.0f, 1.0f);
+        // Never past a steep climb or dive, and nothing while rolled over: a player flies level
+        // and lets the dragon right itself rather than looping.
+        const Vec3 nose = me.transform().forward();
+        if ((climb < 0 && nose.y < -0.4f) || (climb > 0 && nose.y > 0.4f)) climb = 0;
+        if (me.transform().up().y < 0.2f) climb = 0;
         steer(std::clamp(angle / 30.0f, -1.0f, 1.0f), 1.0f, climb);
         if (mayTap && std::abs(angle) < 25 && distance < 16) {
             auto* skills = me.gameObject().GetComponentInChildren<PlayerSkills>();
