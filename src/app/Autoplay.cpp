@@ -105,7 +105,7 @@ void Autoplay::play(Player& me) {
             lastMateTap_ = now;
             return;
         }
-        if (spendPoints(me)) return;
+        if (spendPoints()) return;
         // From level 10 the fight goes up into the air; a try that the dragon refuses (a bad
         // spot, a fight in progress) is tried again a little later.
         const DragonCont* dragon = me.gameObject().GetComponent<DragonCont>();
@@ -379,7 +379,7 @@ bool Autoplay::showing(std::string_view screen) {
     return nav && nav->gameObject().activeInHierarchy();
 }
 
-bool Autoplay::spendPoints(Player& me) {
+bool Autoplay::spendPoints() {
     Prefs& store = Prefs::global();
     const int statPoints = store.GetInt("stats", 0);
     const int skillPoints = store.GetInt("skill", 0);
@@ -424,7 +424,6 @@ bool Autoplay::spendPoints(Player& me) {
         nextSkillLook_ = now + 30;
         return tapNamed("Done Button");
     }
-    (void)me;
     if (statPoints > 0) return tapNamed("Stats Button");
     if (skillPoints > 0 && now >= nextSkillLook_) return tapNamed("Skills Button");
     return false;

@@ -64,7 +64,7 @@ class Autoplay : public InputSource {
     bool tapNamed(std::string_view name);
     bool press(GameObject* target);
     Hitable* nearestEnemy(const Player& me, float& distance);
-    bool spendPoints(Player& me);
+    bool spendPoints();
     static bool showing(std::string_view screen);
 
     World& world_;
