@@ -791,6 +791,11 @@ void Renderer::drawScene() {
         f.waterDraws.push_back({w, mesh.get(), g.instances.size()});
         g.instances.push_back(instance(w->transform().localToWorldMatrix(), Color::white()));
     }
+    // Rivers before sheets: water writes depth, so where a river runs out into a lake
+    // the one surface a pixel shows is blended once, never twice.
+    std::stable_partition(f.waterDraws.begin(), f.waterDraws.end(), [](const WaterDraw& w) {
+        return w.water->shape == WaterShape::River;
+    });
     // Skinned meshes: one call each (every renderer has its own bones), not culled, as
     // the bones may carry the skin far from the renderer's own bounds.
     f.skinDraws.clear();
@@ -1047,7 +1052,6 @@ void Renderer::drawScene() {
     if (!f.waterDraws.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         g.water.use();
         airUniforms(g.water);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "platform/core/GameObject.h"
@@ -15,6 +16,35 @@
 #include "platform/render/Renderer.h"
 
 namespace ew {
+
+// A river's course is checked as a whole when it is read: a single point makes
+// no river, and a point on top of the one before has no direction to run in.
+template <>
+struct FieldType<std::vector<RiverPoint>> {
+    static std::string name() { return "list of river points"; }
+    static void load(std::vector<RiverPoint>& v, const nlohmann::json& j, LoadContext& ctx) {
+        if (!j.is_array()) ctx.fail("expected a list of river points, got " + describeJson(j));
+        if (j.size() == 1) ctx.fail("a river needs at least two points, got one");
+        v.clear();
+        v.resize(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            LoadContext::Scope scope(ctx, i);
+            FieldType<RiverPoint>::load(v[i], j[i], ctx);
+            if (i > 0 && (v[i].position - v[i - 1].position).magnitude() < 0.01f)
+                ctx.fail("river point " + std::to_string(i) +
+                         " lies on the one before it; a river needs a direction");
+        }
+    }
+    static nlohmann::json save(const std::vector<RiverPoint>& v) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const RiverPoint& p : v) out.push_back(FieldType<RiverPoint>::save(p));
+        return out;
+    }
+    static void copy(const std::vector<RiverPoint>& from, std::vector<RiverPoint>& to,
+                     CloneContext&) {
+        to = from;
+    }
+};
 
 EW_REGISTER_COMPONENT(Terrain)
 
@@ -85,12 +115,206 @@ bool isPowerOfTwo(int v) {
     return v > 0 && (v & (v - 1)) == 0;
 }
 
+/// Spacing of a river's cross-sections along its course.
+constexpr float kCourseStep = 2;
+/// The water surface sits this far under the ground along the middle of the course.
+constexpr float kSurfaceBelowGround = 0.5f;
+/// How much a bank rises per unit across, next to the water.
+constexpr float kBankRise = 0.22f;
+/// The steepest a river's water falls along its course, per unit.
+constexpr float kSteepestFall = 0.25f;
+/// Units of bank per unit the ground stands over the water: 1.5 / kBankPerCut is the
+/// steepest a bank gets.
+constexpr float kBankPerCut = 2;
+
+Vec2 catmullRom(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float t) {
+    const float t2 = t * t, t3 = t2 * t;
+    return (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 +
+            (p1 * 3 - p0 - p2 * 3 + p3) * t3) *
+           0.5f;
+}
+
+/// The course through the designer's points: a smooth curve, a section every
+/// kCourseStep units, with the water surface following the ground downhill.
+std::vector<RiverSection> courseThrough(const std::vector<RiverPoint>& points, const Heightmap& map,
+                                      float waterLevel, float banks) {
+    std::vector<RiverSection> course;
+    const std::size_t n = points.size();
+    if (n < 2) return course;
+    auto at = [&](std::ptrdiff_t i) {
+        return points[static_cast<std::size_t>(
+            std::clamp<std::ptrdiff_t>(i, 0, static_cast<std::ptrdiff_t>(n) - 1))];
+    };
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const auto k = static_cast<std::ptrdiff_t>(i);
+        const float length = (points[i + 1].position - points[i].position).magnitude();
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / kCourseStep)));
+        for (int s = 0; s < steps || (i + 2 == n && s == steps); ++s) {
+            const float t = static_cast<float>(s) / static_cast<float>(steps);
+            const Vec2 p = catmullRom(at(k - 1).position, at(k).position, at(k + 1).position,
+                                      at(k + 2).position, t);
+            RiverSection section;
+            section.centre = Vec3(p.x, 0, p.y);
+            section.halfWidth = 0.5f * (points[i].width + (points[i + 1].width - points[i].width) * t);
+            course.push_back(section);
+        }
+    }
+    // Directions and distances along the curve.
+    float along = 0;
+    for (std::size_t i = 0; i < course.size(); ++i) {
+        const Vec3& a = course[i > 0 ? i - 1 : i].centre;
+        const Vec3& b = course[i + 1 < course.size() ? i + 1 : i].centre;
+        Vec3 dir = b - a;
+        dir.y = 0;
+        dir = dir.magnitude() > 1e-6f ? dir.normalized() : Vec3::forward();
+        course[i].side = Vec3(dir.z, 0, -dir.x);
+        if (i > 0) along += (course[i].centre - course[i - 1].centre).magnitude();
+        course[i].distance = along;
+    }
+    // The surface: under the lowest ground met so far across the water, never rising
+    // downstream, smoothed so that it slopes rather than steps, down to the lake's level.
+    std::vector<float> level(course.size());
+    float lowest = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < course.size(); ++i) {
+        const RiverSection& c = course[i];
+        float ground = map.heightAt(c.centre.x, c.centre.z);
+        for (float across : {-0.5f, 0.5f}) {
+            const Vec3 q = c.centre + c.side * (across * c.halfWidth);
+            ground = std::min(ground, map.heightAt(q.x, q.z));
+        }
+        lowest = std::min(lowest, ground - kSurfaceBelowGround);
+        level[i] = lowest;
+    }
+    std::vector<float> smoothed(level.size());
+    const std::ptrdiff_t reach = 6;
+    const auto last = static_cast<std::ptrdiff_t>(level.size()) - 1;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (std::ptrdiff_t i = 0; i <= last; ++i) {
+            float sum = 0;
+            for (std::ptrdiff_t k = i - reach; k <= i + reach; ++k)
+                sum += level[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(k, 0, last))];
+            smoothed[static_cast<std::size_t>(i)] = sum / static_cast<float>(2 * reach + 1);
+        }
+        level.swap(smoothed);
+    }
+    for (std::size_t i = 0; i < course.size(); ++i) {
+        if (i > 0) level[i] = std::min(level[i], level[i - 1]);
+        level[i] = std::max(level[i], waterLevel);
+    }
+    // No fall steeper than a rapid: above a steep drop the bed is cut deeper instead.
+    for (std::size_t i = course.size() - 1; i-- > 0;) {
+        const float run = course[i + 1].distance - course[i].distance;
+        level[i] = std::min(level[i], level[i + 1] + run * kSteepestFall);
+    }
+    for (std::size_t i = 0; i < course.size(); ++i) course[i].centre.y = level[i];
+    course.back().centre.y = std::min(course.back().centre.y, waterLevel);
+    // Banks: wider where the ground beside the water stands high over it.
+    std::vector<float> wanted(course.size());
+    for (std::size_t i = 0; i < course.size(); ++i) {
+        const RiverSection& c = course[i];
+        float cut = 0;
+        for (float out : {banks, 2 * banks, 3 * banks}) {
+            for (float across : {-1.0f, 1.0f}) {
+                const Vec3 q = c.centre + c.side * (across * (c.halfWidth + out));
+                cut = std::max(cut, (map.heightAt(q.x, q.z) - c.centre.y) * banks / out);
+            }
+        }
+        wanted[i] = std::clamp(cut * kBankPerCut, banks, 3 * banks);
+    }
+    // The widest nearby, eased along the course, so banks widen and narrow gradually.
+    auto around = [&](std::ptrdiff_t k) {
+        return static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(k, 0, last));
+    };
+    std::vector<float> widest(wanted.size());
+    for (std::ptrdiff_t i = 0; i <= last; ++i) {
+        float w = 0;
+        for (std::ptrdiff_t k = i - 8; k <= i + 8; ++k) w = std::max(w, wanted[around(k)]);
+        widest[static_cast<std::size_t>(i)] = w;
+    }
+    for (std::ptrdiff_t i = 0; i <= last; ++i) {
+        float sum = 0;
+        for (std::ptrdiff_t k = i - 8; k <= i + 8; ++k) sum += widest[around(k)];
+        course[static_cast<std::size_t>(i)].banks = sum / 17;
+    }
+    return course;
+}
+
+/// The nearest point of the course to (x, z): distance across, and where along it.
+struct CoursePoint {
+    float distance = std::numeric_limits<float>::max();
+    float surface = 0;
+    float halfWidth = 0;
+    float banks = 0;
+};
+
+CoursePoint nearestOnCourse(const std::vector<RiverSection>& course, std::size_t seg, float x,
+                            float z) {
+    const RiverSection& a = course[seg];
+    const RiverSection& b = course[seg + 1];
+    const float ex = b.centre.x - a.centre.x, ez = b.centre.z - a.centre.z;
+    const float len2 = ex * ex + ez * ez;
+    float t = len2 > 0 ? ((x - a.centre.x) * ex + (z - a.centre.z) * ez) / len2 : 0;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float dx = x - (a.centre.x + ex * t), dz = z - (a.centre.z + ez * t);
+    CoursePoint p;
+    p.distance = std::sqrt(dx * dx + dz * dz);
+    p.surface = a.centre.y + (b.centre.y - a.centre.y) * t;
+    p.halfWidth = a.halfWidth + (b.halfWidth - a.halfWidth) * t;
+    p.banks = a.banks + (b.banks - a.banks) * t;
+    return p;
+}
+
+/// For every sample within `reach` units of the water: the nearest point of the course.
+std::vector<CoursePoint> nearestPoints(const std::vector<RiverSection>& course,
+                                       const Heightmap& map) {
+    std::vector<CoursePoint> best(map.heights.size());
+    const float step = map.spacing();
+    if (course.size() < 2 || step <= 0) return best;
+    const int res = map.resolution;
+    for (std::size_t seg = 0; seg + 1 < course.size(); ++seg) {
+        const RiverSection& a = course[seg];
+        const RiverSection& b = course[seg + 1];
+        const float reach = std::max(a.halfWidth, b.halfWidth) + std::max(a.banks, b.banks);
+        const int x0 = std::max(0, static_cast<int>(std::floor((std::min(a.centre.x, b.centre.x) - reach) / step)));
+        const int x1 = std::min(res - 1, static_cast<int>(std::ceil((std::max(a.centre.x, b.centre.x) + reach) / step)));
+        const int z0 = std::max(0, static_cast<int>(std::floor((std::min(a.centre.z, b.centre.z) - reach) / step)));
+        const int z1 = std::min(res - 1, static_cast<int>(std::ceil((std::max(a.centre.z, b.centre.z) + reach) / step)));
+        for (int iz = z0; iz <= z1; ++iz) {
+            for (int ix = x0; ix <= x1; ++ix) {
+                const CoursePoint p = nearestOnCourse(course, seg, static_cast<float>(ix) * step,
+                                                      static_cast<float>(iz) * step);
+                CoursePoint& kept = best[static_cast<std::size_t>(iz * res + ix)];
+                if (p.distance - p.halfWidth < kept.distance - kept.halfWidth) kept = p;
+            }
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 Terrain::Terrain() = default;
 Terrain::~Terrain() = default;
 
+float Terrain::ShelvedDepth(float depth, float shelf) {
+    constexpr float kShelfRatio = 0.2f;
+    if (shelf <= 0 || depth <= 0) return depth;
+    if (depth <= shelf) return depth * kShelfRatio;
+    const float length = 2 * shelf;
+    if (depth >= shelf + length) return depth;
+    // From the shelf's edge down to the old ground, slopes matching at both ends.
+    const float t = (depth - shelf) / length, t2 = t * t, t3 = t2 * t;
+    const float p0 = shelf * kShelfRatio, p1 = shelf + length;
+    const float m0 = kShelfRatio * length, m1 = length;
+    return (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * m0 + (-2 * t3 + 3 * t2) * p1 +
+           (t3 - t2) * m1;
+}
+
 Heightmap Terrain::generateHeightmap() const {
+    return generate(nullptr, nullptr);
+}
+
+Heightmap Terrain::generate(std::vector<RiverSection>* courseOut, RiverField* field) const {
     int res = std::clamp(resolution, 3, 4097);
     if (!isPowerOfTwo(res - 1)) {
         int p = 2;
@@ -143,15 +367,82 @@ Heightmap Terrain::generateHeightmap() const {
                 h + 0.6f * detail.at(u * 90.0f, v * 90.0f);
         }
     }
+    if (shoreShelf > 0) {
+        for (float& h : map.heights)
+            if (h < waterLevel) h = waterLevel - ShelvedDepth(waterLevel - h, shoreShelf);
+    }
+    if (river.size() >= 2) {
+        // Carve the river: its bed under the water, shelving to the water's edge, then
+        // banks that rise gently to the ground as it was.
+        std::vector<RiverSection> course =
+            courseThrough(river, map, waterLevel, std::max(riverBanks, 0.5f));
+        const std::vector<CoursePoint> near = nearestPoints(course, map);
+        if (field) {
+            field->surface.assign(map.heights.size(), waterLevel);
+            field->edge.assign(map.heights.size(), std::numeric_limits<float>::max());
+        }
+        for (std::size_t i = 0; i < map.heights.size(); ++i) {
+            const CoursePoint& p = near[i];
+            const float out = p.distance - p.halfWidth;
+            const float banks = p.banks;
+            if (out >= banks) continue;
+            float& h = map.heights[i];
+            if (field) {
+                field->surface[i] = p.surface;
+                field->edge[i] = out;
+            }
+            if (out <= 0) {
+                const float t = p.halfWidth > 0 ? p.distance / p.halfWidth : 1;
+                h = std::min(h, p.surface - riverDepth * (1 - t * t));
+                continue;
+            }
+            const float bank = p.surface + out * kBankRise;
+            const float carved = bank + (h - bank) * smoothstep(0, banks, out);
+            if (h >= bank) {
+                h = carved;
+            } else {
+                // Ground lower than the bank: raised into one upstream so the water
+                // keeps to its bed; where the river has reached the lake it is left.
+                const float raise = std::clamp(p.surface - waterLevel, 0.0f, 1.0f);
+                h += (carved - h) * raise;
+            }
+        }
+        if (courseOut) *courseOut = std::move(course);
+    }
     return map;
 }
 
 const Heightmap& Terrain::heightmap() {
     if (!mapBuilt_) {
-        map_ = generateHeightmap();
+        map_ = generate(&course_, &riverField_);
         mapBuilt_ = true;
     }
     return map_;
+}
+
+const std::vector<RiverSection>& Terrain::riverCourse() {
+    heightmap();
+    return course_;
+}
+
+namespace {
+/// The sample nearest to local (x, z) of a per-sample list, or `otherwise`.
+float nearestSample(const Heightmap& map, const std::vector<float>& values, float x, float z,
+                    float otherwise) {
+    const float step = map.spacing();
+    if (values.empty() || step <= 0) return otherwise;
+    const int ix = std::clamp(static_cast<int>(std::lround(x / step)), 0, map.resolution - 1);
+    const int iz = std::clamp(static_cast<int>(std::lround(z / step)), 0, map.resolution - 1);
+    return values[static_cast<std::size_t>(iz * map.resolution + ix)];
+}
+}  // namespace
+
+float Terrain::waterSurfaceAt(float x, float z) {
+    return nearestSample(heightmap(), riverField_.surface, x, z, waterLevel);
+}
+
+float Terrain::riverEdgeDistance(float x, float z) {
+    return nearestSample(heightmap(), riverField_.edge, x, z, std::numeric_limits<float>::max());
 }
 
 float Terrain::SampleHeight(const Vec3& worldPosition) {
@@ -210,7 +501,10 @@ void Terrain::prepare() {
                 grassColor, dryGrassColor,
                 smoothstep(0.35f, 0.8f, p) * 0.8f + 0.2f * smoothstep(height * 0.4f, height, h));
             c = Color::Lerp(c, rockColor, smoothstep(0.18f, 0.32f, slope));
-            c = Color::Lerp(c, sandColor, 1 - smoothstep(waterLevel + 0.8f, waterLevel + 2.2f, h));
+            const float water = riverField_.surface.empty()
+                                    ? waterLevel
+                                    : riverField_.surface[static_cast<std::size_t>(iz * map.resolution + ix)];
+            c = Color::Lerp(c, sandColor, 1 - smoothstep(water + 0.8f, water + 2.2f, h));
             colors_[static_cast<std::size_t>(iz * map.resolution + ix)] = bytes(c);
         }
     }
@@ -235,7 +529,9 @@ void Terrain::scatter() {
         for (int tries = 0; tries < count * 6 && static_cast<int>(out.size()) < count; ++tries) {
             const float x = rng.Range(0.0f, size), z = rng.Range(0.0f, size);
             const float h = map.heightAt(x, z);
-            if (h < waterLevel + 1.2f || 1 - map.normalAt(x, z).y > maxSlope) continue;
+            if (h < waterSurfaceAt(x, z) + 1.2f || riverEdgeDistance(x, z) < 2 ||
+                1 - map.normalAt(x, z).y > maxSlope)
+                continue;
             out.push_back(
                 {Vec3(x, h - 0.15f, z), rng.Range(0.0f, 360.0f), rng.Range(minScale, maxScale)});
         }

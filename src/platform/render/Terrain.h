@@ -23,6 +23,36 @@ struct EnumNames<TerrainShape> {
     static constexpr std::string_view names[] = {"Hills", "Valley", "Lake"};
 };
 
+/// A point of a river's course across a terrain, from its source to its mouth:
+/// where it runs (the terrain's x and z) and how wide its water is there.
+struct RiverPoint {
+    EW_STRUCT()
+    Vec2 position;
+    float width = 8;
+
+    template <class F>
+    static void Describe(F& f) {
+        f("position", &RiverPoint::position, Range{-100000, 100000});
+        f("width", &RiverPoint::width, Range{0.5, 1000});
+    }
+};
+
+/// A cross-section of a river's water along its middle, in the terrain's frame,
+/// a couple of units apart from the source down to the mouth.
+struct RiverSection {
+    /// The middle of the water; y is the water's surface there.
+    Vec3 centre;
+    /// Horizontal, unit length: to the right looking downstream.
+    Vec3 side = Vec3(1, 0, 0);
+    /// Half the water's width.
+    float halfWidth = 4;
+    /// Along the course from the source.
+    float distance = 0;
+    /// How far the banks reach beyond the water's edge: `riverBanks`, or more where
+    /// the river runs in a cutting, so that no bank is a cliff.
+    float banks = 10;
+};
+
 /// One tree or plant scattered over a terrain, in the terrain's frame.
 struct TerrainInstance {
     Vec3 position;
@@ -72,6 +102,19 @@ class Terrain : public Component {
     Color dryGrassColor = Color(0.62f, 0.60f, 0.32f, 1);
     Color rockColor = Color(0.50f, 0.45f, 0.41f, 1);
     Color sandColor = Color(0.78f, 0.70f, 0.50f, 1);
+    /// Under the water, the first `shoreShelf` units of depth the ground had are
+    /// flattened to a fifth of it: a wide, gently shelving shallow along every shore,
+    /// which then drops away to the depth the ground had three times as deep (0: the
+    /// ground as generated). The dry land is not changed.
+    float shoreShelf = 0;
+    /// A river's course, source first (none: no river). Its water surface runs
+    /// down the ground along the course and reaches `waterLevel` at the latest at
+    /// the mouth; its bed is carved `riverDepth` below that surface in the middle,
+    /// shelving up to the water's edge, and the banks rise gently over `riverBanks`
+    /// units beyond it back to the ground as it was.
+    std::vector<RiverPoint> river;
+    float riverDepth = 0.6f;
+    float riverBanks = 10;
 
     template <class F>
     static void Describe(F& f) {
@@ -98,6 +141,10 @@ class Terrain : public Component {
         f("dryGrassColor", &Terrain::dryGrassColor);
         f("rockColor", &Terrain::rockColor);
         f("sandColor", &Terrain::sandColor);
+        f("shoreShelf", &Terrain::shoreShelf, Range{0, 10000});
+        f("river", &Terrain::river);
+        f("riverDepth", &Terrain::riverDepth, Range{0, 1000});
+        f("riverBanks", &Terrain::riverBanks, Range{0.5, 10000});
     }
 
     Terrain();
@@ -109,8 +156,19 @@ class Terrain : public Component {
 
     /// The heights (generated from the fields on first use).
     const Heightmap& heightmap();
+    /// The depth under the water that ground `depth` deep is given by `shoreShelf`.
+    static float ShelvedDepth(float depth, float shelf);
     /// Generate a heightmap from the fields as they are now.
     Heightmap generateHeightmap() const;
+    /// The river's water along its course (empty without a river), worked out
+    /// with the heights.
+    const std::vector<RiverSection>& riverCourse();
+    /// Height of the water surface over the terrain's local (x, z): the river's
+    /// where its water reaches, else `waterLevel`.
+    float waterSurfaceAt(float x, float z);
+    /// How far the terrain's local (x, z) lies outside the river's water
+    /// (negative in it; very large without a river).
+    float riverEdgeDistance(float x, float z);
     /// Height of the ground under a world point, relative to the terrain object's y.
     float SampleHeight(const Vec3& worldPosition);
     /// The first enabled terrain of the current world, or nullptr.
@@ -131,12 +189,21 @@ class Terrain : public Component {
     const std::vector<TerrainLod::Chunk>& chunks() const { return chunks_; }
 
   private:
+    /// Per sample: the river's water surface and how far the sample lies
+    /// outside its water (both empty without a river).
+    struct RiverField {
+        std::vector<float> surface;
+        std::vector<float> edge;
+    };
+    Heightmap generate(std::vector<RiverSection>* course, RiverField* field) const;
     void prepare();
     void scatter();
 
     bool prepared_ = false;
     Heightmap map_;
     bool mapBuilt_ = false;
+    std::vector<RiverSection> course_;
+    RiverField riverField_;
     std::unique_ptr<TerrainLod> lod_;
     std::vector<Color32> colors_;
     std::shared_ptr<Mesh> mesh_;

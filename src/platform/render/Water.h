@@ -1,20 +1,35 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 #include "platform/math/Color.h"
 #include "platform/math/Vec2.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Terrain.h"
 
 namespace ew {
 
-/// A translucent sheet of water centred on its object, in its local x-z plane,
-/// with waves that roll by game time.
+/// What a Water's surface covers: a square sheet, or the river of the terrain.
+enum class WaterShape : std::uint8_t { Sheet, River };
+template <>
+struct EnumNames<WaterShape> {
+    static constexpr std::string_view names[] = {"Sheet", "River"};
+};
+
+/// Translucent water with waves that roll by game time. A Sheet is centred on its
+/// object, in its local x-z plane, `size` across. A River is one ribbon along the
+/// course of the active terrain's river, level across, sloping with the water
+/// down the valley and reaching `bankOverlap` units under the banks on each side
+/// so that no edge shows (its object is not turned or scaled).
 class Water : public Component {
     EW_COMPONENT(Water, Component)
   public:
+    WaterShape shape = WaterShape::Sheet;
     Vec2 size = Vec2(100, 100);
     /// Squares per side of the wave grid.
     int segments = 48;
@@ -22,6 +37,7 @@ class Water : public Component {
     float waveHeight = 0.25f;
     float waveLength = 9;
     float waveSpeed = 1.2f;
+    float bankOverlap = 4;
 
     template <class F>
     static void Describe(F& f) {
@@ -32,17 +48,26 @@ class Water : public Component {
         f("waveHeight", &Water::waveHeight, Range{0, 100});
         f("waveLength", &Water::waveLength, Range{0.01, 100000});
         f("waveSpeed", &Water::waveSpeed, Range{-1000, 1000});
+        f("shape", &Water::shape);
+        f("bankOverlap", &Water::bankOverlap, Range{0, 1000});
     }
 
     void OnEnable() override;
     void OnDisable() override;
-    /// The wave grid (rebuilt when size or segments change).
+    /// The wave grid (rebuilt when size or segments change); a River's is made
+    /// once, from the terrain's course.
     const std::shared_ptr<Mesh>& mesh();
+    /// The ribbon over a river's course, in the frame of an object at `origin`
+    /// (world), for a terrain at `terrainOrigin`: a row every section, `columns`
+    /// squares across, reaching `overlap` beyond the water's edges.
+    static Mesh RiverRibbon(const std::vector<RiverSection>& course, const Vec3& terrainOrigin,
+                            const Vec3& origin, int columns, float overlap);
 
   private:
     std::shared_ptr<Mesh> mesh_;
     Vec2 builtSize_;
     int builtSegments_ = 0;
+    WaterShape builtShape_ = WaterShape::Sheet;
 };
 
 }  // namespace ew
