@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <utility>
 
 #include "combat/DebugHitKey.h"
 #include "platform/core/GameObject.h"
@@ -26,22 +28,36 @@ bool HelpLine::keyboard = true;
 
 namespace {
 
-// Seconds each scene's help line has been on screen, for the whole run: a line that has
-// faded stays gone when its screen comes back or the scene is played again.
-std::map<int, float>& seenByScene() {
-    static std::map<int, float> seen;
+// Seconds each help line (by scene and its first line) has been on screen, for the whole
+// run: a line that has faded stays gone when its screen comes back or the scene is played
+// again, while a scene's other line (the flight controls) keeps a clock of its own.
+using SeenKey = std::pair<int, std::string>;
+std::map<SeenKey, float, std::less<>>& seenLines() {
+    static std::map<SeenKey, float, std::less<>> seen;
     return seen;
+}
+int& seenGeneration() {
+    static int generation = 0;
+    return generation;
 }
 
 }  // namespace
 
-void HelpLine::ForgetSeen() { seenByScene().clear(); }
-
-float HelpLine::seenSeconds() const {
-    const auto& seen = seenByScene();
-    const auto it = seen.find(world().sceneIndex());
-    return it == seen.end() ? 0.0f : it->second;
+void HelpLine::ForgetSeen() {
+    seenLines().clear();
+    ++seenGeneration();
 }
+
+float& HelpLine::clock() {
+    // Looked up once: map entries stay where they are until ForgetSeen empties the map.
+    if (!seen_ || generation_ != seenGeneration()) {
+        seen_ = &seenLines()[SeenKey{world().sceneIndex(), touchText}];
+        generation_ = seenGeneration();
+    }
+    return *seen_;
+}
+
+float HelpLine::seenSeconds() { return clock(); }
 
 float HelpLine::visibility(float seconds) const {
     if (seconds <= showFor) return 1;
@@ -84,7 +100,8 @@ void HelpLine::fit(ui::Text& text) {
 void HelpLine::apply() {
     auto* text = gameObject().GetComponentInChildren<ui::Text>();
     if (!text) return;
-    if (!composed_ || language_ != XLocalization::language() || debug_ != DebugHitKey::enabled)
+    // Composed from the first frame on, once the designer's fields are all in place.
+    if (started_ && (!composed_ || language_ != XLocalization::language() || debug_ != DebugHitKey::enabled))
         compose(*text);
     auto* group = GetComponent<ui::CanvasGroup>();
     if (!group) group = gameObject().AddComponent<ui::CanvasGroup>();
@@ -94,8 +111,13 @@ void HelpLine::apply() {
 
 void HelpLine::OnEnable() { apply(); }
 
+void HelpLine::Start() {
+    started_ = true;
+    apply();
+}
+
 void HelpLine::Update() {
-    float& seen = seenByScene()[world().sceneIndex()];
+    float& seen = clock();
     // Only until it has gone: the clock need not run on for hours.
     if (seen <= showFor + fadeTime) seen += Time::deltaTime();
     apply();

@@ -43,13 +43,14 @@ class HelpLine : public Component {
     }
 
     void OnEnable() override;
+    void Start() override;
     void Update() override;
 
     /// How much of the line shows after `seconds` of game time on screen: 1 up to
     /// `showFor`, then a smooth fade to 0 over `fadeTime`.
     float visibility(float seconds) const;
-    /// Game time the line of this scene has been on screen in this session.
-    float seenSeconds() const;
+    /// Game time this line (of this scene) has been on screen in this session.
+    float seenSeconds();
 
     /// Whether the device has a keyboard worth naming (desktops; not phones).
     static bool keyboard;
@@ -60,7 +61,11 @@ class HelpLine : public Component {
     void compose(ui::Text& text);
     void fit(ui::Text& text);
     void apply();
+    float& clock();
+    float* seen_ = nullptr;
+    int generation_ = 0;
     std::string language_;
+    bool started_ = false;
     bool composed_ = false;
     bool debug_ = false;
 };

@@ -152,7 +152,7 @@ TEST_F(MenuScreens, TheQuitDialogDimsTheWholeMenuAndTakesItsTouches) {
 
     GameObject* backdrop = find("Exit Backdrop");
     ASSERT_NE(backdrop, nullptr);
-    const Rect covered = backdrop->GetComponent<ui::RectTransform>()->screenRect();
+    const ui::Rect covered = backdrop->GetComponent<ui::RectTransform>()->screenRect();
     EXPECT_LE(covered.xMin(), 0);
     EXPECT_LE(covered.yMin(), 0);
     EXPECT_GE(covered.xMax(), 1280);
