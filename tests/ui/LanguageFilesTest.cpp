@@ -56,7 +56,7 @@ std::vector<char32_t> codepoints(const std::string& s) {
 }
 
 /// Every localized text of the scenes and templates: the Key of an XLocalize, or the text
-/// beside it.
+/// beside it, and the lines of a help line.
 void localizedKeys(const nlohmann::json& j, std::set<std::string>& keys) {
     if (j.is_object()) {
         if (auto c = j.find("components"); c != j.end() && c->is_array()) {
@@ -65,6 +65,9 @@ void localizedKeys(const nlohmann::json& j, std::set<std::string>& keys) {
             for (const auto& comp : *c) {
                 if (comp.value("type", "") == "Text") text = comp.value("text", "");
                 if (comp.value("type", "") == "XLocalize") key = comp.value("Key", "");
+                if (comp.value("type", "") == "HelpLine")
+                    for (const char* line : {"touchText", "keysText", "debugText"})
+                        if (!comp.value(line, "").empty()) keys.insert(comp.value(line, ""));
             }
             if (key) keys.insert(key->empty() ? text : *key);
         }

@@ -20,12 +20,15 @@
 #include "platform/services/Prefs.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "combat/DebugHitKey.h"
 #include "ui/CharPanel.h"
+#include "ui/HelpLine.h"
 #include "ui/GameGUI.h"
 #include "ui/Minimap.h"
 #include "ui/MinimapStatic.h"
 #include "ui/NavigationManager.h"
 #include "ui/NavigationObject.h"
+#include "ui/XLocalization.h"
 
 namespace ew::test {
 namespace {
@@ -171,6 +174,23 @@ TEST_F(ValleyHud, MenuOnThePauseScreenLeavesForTheFirstSceneRunning) {
     EXPECT_EQ(NavigationManager::Get("Paused"), nullptr) << "the Valley's screens went with it";
     EXPECT_EQ(Time::timeScale(), 1) << "the first scene has no game manager to unpause it";
     EXPECT_FALSE(AudioListener::pause());
+}
+
+TEST_F(ValleyHud, TheHelpLineNamesTheControlsAndTheDebugKeyOnlyWithDebug) {
+    HelpLine::ForgetSeen();
+    frames(3);
+    const std::string touch(XLocalization::Label("Joystick: walk  ·  buttons: bite, claw, fire, grab"));
+    const std::string debug(XLocalization::Label("K: strike the nearest monster"));
+    const std::string line = text("Game/Ground/Hint/Hint Text");
+    EXPECT_NE(line.find(touch), std::string::npos) << line;
+    EXPECT_EQ(line.find(debug), std::string::npos) << "a player's line: " << line;
+    EXPECT_EQ(line.find("debug"), std::string::npos) << line;
+    DebugHitKey::enabled = true;
+    frames(1);
+    const std::string developers = text("Game/Ground/Hint/Hint Text");
+    DebugHitKey::enabled = false;
+    EXPECT_NE(developers.find(debug), std::string::npos) << developers;
+    EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/PointerInput.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/math/Mat4.h"
+#include "platform/math/Mathf.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasElement.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask2D.h"
@@ -81,8 +84,13 @@ void UiSystem::sceneUnloading() {
     events_.reset();
 }
 
-void UiSystem::visit(GameObject& o, const Rect* clip, std::vector<Entry>& out, bool prepare) {
+void UiSystem::visit(GameObject& o, const Rect* clip, Group group, std::vector<Entry>& out,
+                     bool prepare) {
     if (!o.activeInHierarchy()) return;
+    if (const auto* g = o.GetComponent<CanvasGroup>(); g && g->enabled()) {
+        group.alpha *= Mathf::Clamp01(g->alpha);
+        group.raycasts = group.raycasts && g->blocksRaycasts;
+    }
     Rect inner;
     if (const auto* mask = o.GetComponent<RectMask2D>(); mask && mask->enabled()) {
         if (const auto* rt = o.GetComponent<RectTransform>()) {
@@ -99,7 +107,7 @@ void UiSystem::visit(GameObject& o, const Rect* clip, std::vector<Entry>& out, b
     for (const auto& c : o.components()) {
         if (c->destroying() || !c->enabled()) continue;
         if (auto* g = dynamic_cast<Graphic*>(c.get()))
-            out.push_back({g, clip ? *clip : Rect{}, clip != nullptr});
+            out.push_back({g, clip ? *clip : Rect{}, clip != nullptr, group.alpha, group.raycasts});
     }
     // Copy: nothing here should change the hierarchy, but a canvas element
     // could, and the children list must not move under the loop. The copies share one
@@ -108,7 +116,7 @@ void UiSystem::visit(GameObject& o, const Rect* clip, std::vector<Entry>& out, b
     const std::size_t first = visiting_.size();
     visiting_.insert(visiting_.end(), children.begin(), children.end());
     const std::size_t last = visiting_.size();
-    for (std::size_t i = first; i < last; ++i) visit(visiting_[i]->gameObject(), clip, out, prepare);
+    for (std::size_t i = first; i < last; ++i) visit(visiting_[i]->gameObject(), clip, group, out, prepare);
     visiting_.resize(first);
 }
 
@@ -121,7 +129,7 @@ void UiSystem::collect(std::vector<Entry>& out, bool prepare) {
     std::vector<Canvas*>& roots = outer ? collectRoots_ : own;
     sortedRootCanvases(roots);
     collecting_ = true;
-    for (Canvas* c : roots) visit(c->gameObject(), nullptr, out, prepare);
+    for (Canvas* c : roots) visit(c->gameObject(), nullptr, Group{}, out, prepare);
     if (outer) collecting_ = false;
 }
 
@@ -134,7 +142,7 @@ void UiSystem::raycastAll(Vec2 windowPixel, std::vector<Graphic*>& out) {
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         Graphic* g = it->graphic;
         // A handler earlier in the batch may have switched it off.
-        if (!g->raycastTarget || g->destroying() || !g->isActiveAndEnabled()) continue;
+        if (!it->raycasts || !g->raycastTarget || g->destroying() || !g->isActiveAndEnabled()) continue;
         if (it->clipped && !it->clip.Contains(windowPixel)) continue;
         const RectTransform* rt = g->rectTransform();
         if (!rt || !rt->ContainsScreenPoint(screenPoint) || !g->Raycast(screenPoint)) continue;
@@ -170,6 +178,7 @@ void UiSystem::render() {
 void UiSystem::emit(const Entry& e, UiDrawList& list) {
     Graphic& g = *e.graphic;
     if (e.clipped && (e.clip.width <= 0 || e.clip.height <= 0)) return;  // masked away
+    if (e.alpha <= 0) return;  // its group has faded it out
     g.buildMesh(builder_);
     if (builder_.currentIndexCount() == 0) return;
     if (auto* raw = dynamic_cast<RawImage*>(&g); raw && raw->texture)
@@ -179,7 +188,9 @@ void UiSystem::emit(const Entry& e, UiDrawList& list) {
     placed_.clear();
     for (const UiVertex& v : builder_.vertices()) {
         Vec3 p = toWorld.MultiplyPoint3x4({v.position.x, v.position.y, 0});
-        placed_.push_back({{p.x, height - p.y}, v.uv, v.color});
+        Color32 color = v.color;
+        if (e.alpha < 1) color.a = static_cast<std::uint8_t>(std::nearbyint(static_cast<float>(color.a) * e.alpha));
+        placed_.push_back({{p.x, height - p.y}, v.uv, color});
     }
     append(list, g.mainTexture(), e.clipped ? &e.clip : nullptr, placed_, builder_.indices());
 }

@@ -77,13 +77,19 @@ class UiSystem : public Subsystem {
         Graphic* graphic;
         Rect clip;  // window pixels
         bool clipped;
+        float alpha;     // the product of the CanvasGroup alphas above it
+        bool raycasts;   // no CanvasGroup above it blocks the pointer
+    };
+    struct Group {
+        float alpha = 1;
+        bool raycasts = true;
     };
 
     void sortedRootCanvases(std::vector<Canvas*>& out);
     /// Every drawable graphic in drawing order; with `prepare`, canvas elements
     /// update their look first.
     void collect(std::vector<Entry>& out, bool prepare);
-    void visit(GameObject& o, const Rect* clip, std::vector<Entry>& out, bool prepare);
+    void visit(GameObject& o, const Rect* clip, Group group, std::vector<Entry>& out, bool prepare);
     void emit(const Entry& e, UiDrawList& list);
     void append(UiDrawList& list, const ew::Image* texture, const Rect* clip,
                 const std::vector<UiVertex>& vertices, const std::vector<std::uint32_t>& indices);
