@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dragon/DragonCont.h"
 #include "flow/GameManager.h"
 #include "input/CrossInput.h"
 #include "platform/core/GameObject.h"
@@ -11,7 +12,10 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/math/Quat.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Camera.h"
 #include "ui/GameGUI.h"
 
 namespace ew {
@@ -51,6 +55,26 @@ Vec3 slerpVector(const Vec3& a, const Vec3& b, float t) {
     return dir.normalized() * length;
 }
 
+/// How much wider than its body a character's view is kept clear.
+constexpr float kClearWidth = 1.3f;
+
+/// A sphere around `o`'s body: its capsule's or sphere's width, else a unit around it.
+void bodySphere(const GameObject& o, Vec3& centre, float& radius) {
+    const Transform& t = o.transform();
+    const Vec3 s = t.lossyScale();
+    const float scale = std::max(std::fabs(s.x), std::max(std::fabs(s.y), std::fabs(s.z)));
+    if (const auto* c = o.GetComponent<CapsuleCollider>(); c && c->enabled()) {
+        centre = t.TransformPoint(c->center);
+        radius = c->radius * scale * kClearWidth;
+    } else if (const auto* sphere = o.GetComponent<SphereCollider>(); sphere && sphere->enabled()) {
+        centre = t.TransformPoint(sphere->center);
+        radius = sphere->radius * scale * kClearWidth;
+    } else {
+        centre = t.position() + Vec3::up() * scale;
+        radius = scale * kClearWidth;
+    }
+}
+
 }  // namespace
 
 void NewCamera::Awake() {
@@ -79,6 +103,7 @@ void NewCamera::Start() {
         log::error("NewCamera: the rig \"" + gameObject().name +
                    "\" has no child to hold the view; the view stays on the rig");
     }
+    view_ = gameObject().GetComponentInChildren<Camera>();
     takeCharacter();
 }
 
@@ -144,8 +169,34 @@ GameObject* NewCamera::followed() const {
     return c_target.get();
 }
 
+void NewCamera::keepInView(GameObject* target) {
+    Camera* view = view_.get();
+    if (!view) return;
+    if (!target) {
+        view->keepInView(0, nullptr, {}, 0);
+        view->keepInView(1, nullptr, {}, 0);
+        return;
+    }
+    Vec3 centre;
+    float radius = 0;
+    bodySphere(*target, centre, radius);
+    view->keepInView(0, target, centre, radius);
+    // The monster the dragon is locked on to stays in view too (the lock-on hits its
+    // target collider; the monster is the body that carries it).
+    GameObject* locked = nullptr;
+    if (const DragonCont* dragon = target->GetComponent<DragonCont>()) {
+        if (GameObject* hit = dragon->target.get()) {
+            const Rigidbody* body = hit->GetComponentInParent<Rigidbody>();
+            locked = body ? &body->gameObject() : hit;
+        }
+    }
+    if (locked) bodySphere(*locked, centre, radius);
+    view->keepInView(1, locked, centre, radius);
+}
+
 void NewCamera::LateUpdate() {
     GameObject* target = followed();
+    keepInView(target);
     if (!target) return;
     const Transform& T = target->transform();
     Transform& rig = transform();

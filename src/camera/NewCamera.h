@@ -13,6 +13,7 @@
 
 namespace ew {
 
+class Camera;
 class GameObject;
 class Rigidbody;
 class Transform;
@@ -53,7 +54,9 @@ public:
     void OnDisable() override;
     /// Takes the player's character and its current setup.
     void Start() override;
-    /// Moves and turns the rig for the current mode, once the characters have moved.
+    /// Moves and turns the rig for the current mode, once the characters have moved,
+    /// and has the view keep the followed character (and what it is locked on to)
+    /// in view: whatever stands in between is drawn faded.
     void LateUpdate() override;
 
     /// The "cameraswitch" action: the character's next setup (nothing without settings).
@@ -71,10 +74,12 @@ private:
     void takeCharacter();
     /// The object followed now: `t_target` if set, else the player's character.
     GameObject* followed() const;
+    void keepInView(GameObject* target);
 
     Ref<GameObject> c_target;
     Ref<Rigidbody> targetbody;
     Ref<NewCameraSettings> settings;
+    Ref<Camera> view_;  // the camera under the rig
     Vec3 m_RollUp;
     float m_TurnSpeed = 1;
     CameraType type = CameraType::SmoothFollow;

@@ -14,7 +14,9 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/math/Quat.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "ui/GameGUI.h"
 
 namespace ew {
@@ -329,6 +331,40 @@ TEST_F(NewCameraTest, SetupsMissingTheirPiecesDoNotStopTheCamera) {
     EXPECT_NE(warnings[0].find("Bare Rig"), std::string::npos) << warnings[0];
     expectNear(bare->transform().position(), player->transform().position());
     log::setSink(nullptr);
+}
+
+TEST_F(NewCameraTest, TheViewKeepsTheFollowedCharacterInView) {
+    player = character("Ember", {CameraType::SmoothFollow2});
+    player->tag = "Player";
+    auto* body = player->AddComponent<CapsuleCollider>();
+    body->center = {0, 0.75f, 0};
+    body->radius = 0.75f;
+    manager();
+    NewCamera* cam = rig();
+    Camera* lens = cam->transform().GetChild(0)->gameObject().AddComponent<Camera>();
+    world.Tick(kFrame);
+    ViewSubject kept[OccluderFade::kMaxSubjects];
+    ASSERT_EQ(lens->keptInView(kept), 1);
+    EXPECT_EQ(kept[0].object, player);
+    // Its body's middle, a little wider than its body (the character is twice the size).
+    expectNear(kept[0].centre, player->transform().TransformPoint(body->center));
+    EXPECT_GT(kept[0].radius, 1.5f);
+    EXPECT_LT(kept[0].radius, 2.5f);
+
+    // It moves with the character; a character without a collider gets a sphere about it.
+    player->transform().setPosition({40, 0, 20});
+    body->setEnabled(false);
+    world.Tick(kFrame);
+    ASSERT_EQ(lens->keptInView(kept), 1);
+    EXPECT_LT(Vec3::Distance(kept[0].centre, {40, 0, 20}), 3);
+    EXPECT_GT(kept[0].radius, 0);
+
+    // A followed override is what is kept in view.
+    GameObject* other = world.CreateGameObject("Other");
+    cam->t_target = other;
+    world.Tick(kFrame);
+    ASSERT_EQ(lens->keptInView(kept), 1);
+    EXPECT_EQ(kept[0].object, other);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -65,6 +66,28 @@ Ray Camera::ScreenPointToRay(const Vec2& screen) const {
     const Vec3 origin = transform().position();
     const Vec3 through = ScreenToWorldPoint(Vec3(screen.x, screen.y, 1));
     return Ray{origin, (through - origin).normalized()};
+}
+
+}  // namespace ew
+
+namespace ew {
+
+void Camera::keepInView(int slot, GameObject* object, const Vec3& centre, float radius) {
+    if (slot < 0 || slot >= OccluderFade::kMaxSubjects) return;
+    Kept& k = kept_[static_cast<std::size_t>(slot)];
+    k.object = object;
+    k.centre = centre;
+    k.radius = std::isfinite(radius) ? std::max(radius, 0.0f) : 0.0f;
+}
+
+int Camera::keptInView(ViewSubject* out) const {
+    int n = 0;
+    for (const Kept& k : kept_) {
+        const GameObject* o = k.object.get();
+        if (!o || !o->activeInHierarchy()) continue;
+        out[n++] = {o, k.centre, k.radius};
+    }
+    return n;
 }
 
 }  // namespace ew

@@ -3,12 +3,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include <array>
+
 #include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Reflection.h"
 #include "platform/math/Color.h"
 #include "platform/math/Mat4.h"
 #include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
+#include "platform/render/OccluderFade.h"
 #include "platform/render/Ray.h"
 
 namespace ew {
@@ -58,6 +62,24 @@ class Camera : public Component {
     Vec3 ScreenToWorldPoint(const Vec3& screen) const;
     /// The ray from the camera through a screen point (pixels from the bottom left).
     Ray ScreenPointToRay(const Vec2& screen) const;
+
+    /// Keep `object` in view: while this camera draws, whatever stands between it
+    /// and the sphere of `radius` around `centre` (world units), or crowds its lens,
+    /// is drawn faded; the object and everything under it never fade. Two slots
+    /// (0: the player's character, 1: what it fights); a null object empties the
+    /// slot. Set it again whenever the subject moves.
+    void keepInView(int slot, GameObject* object, const Vec3& centre, float radius);
+    /// The subjects kept in view, into `out` (room for OccluderFade::kMaxSubjects);
+    /// returns how many.
+    int keptInView(ViewSubject* out) const;
+
+  private:
+    struct Kept {
+        Ref<GameObject> object;
+        Vec3 centre;
+        float radius = 0;
+    };
+    std::array<Kept, OccluderFade::kMaxSubjects> kept_{};
 };
 
 }  // namespace ew

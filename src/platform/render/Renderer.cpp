@@ -16,6 +16,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Environment.h"
 #include "platform/render/FontAtlas.h"
@@ -56,6 +57,7 @@ struct SkinVertex {
 struct Instance {
     float model[16];
     float tint[4];
+    float fade;  // the share of pixels left out (see OccluderFade)
 };
 
 struct TextVertex {
@@ -128,6 +130,20 @@ bool sphereVisible(const std::array<Plane, 6>& planes, const Vec3& c, float r) {
 float maxScale(const Mat4& m) {
     auto len = [&](int col) { return Vec3(m(0, col), m(1, col), m(2, col)).magnitude(); };
     return std::max(len(0), std::max(len(1), len(2)));
+}
+
+/// The world box around a local box carried by `m`.
+void worldBounds(const Mat4& m, const Vec3& lo, const Vec3& hi, Vec3& outLo, Vec3& outHi) {
+    const Vec3 centre = m.MultiplyPoint3x4((lo + hi) * 0.5f);
+    const Vec3 half = (hi - lo) * 0.5f;
+    Vec3 reach;
+    for (int r = 0; r < 3; ++r) {
+        const float e = std::fabs(m(r, 0)) * half.x + std::fabs(m(r, 1)) * half.y +
+                        std::fabs(m(r, 2)) * half.z;
+        (r == 0 ? reach.x : r == 1 ? reach.y : reach.z) = e;
+    }
+    outLo = centre - reach;
+    outHi = centre + reach;
 }
 
 }  // namespace
@@ -374,7 +390,7 @@ struct Renderer::Gpu {
             glEnableVertexAttribArray(3);
             glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                                   offsetPtr(offsetof(Vertex, uv)));
-            for (GLuint a = 4; a <= 8; ++a) {
+            for (GLuint a : {4u, 5u, 6u, 7u, 8u, 11u}) {
                 glEnableVertexAttribArray(a);
                 glVertexAttribDivisor(a, 1);
             }
@@ -686,11 +702,34 @@ void Renderer::drawScene() {
         }
         return *(lastBatch = &b);
     };
-    auto instance = [](const Mat4& m, const Color& tint) {
+    auto instance = [](const Mat4& m, const Color& tint, float fade = 0) {
         Instance in{};
         std::copy(m.m, m.m + 16, in.model);
         setColor(in.tint, tint);
+        in.fade = fade;
         return in;
+    };
+
+    // --- what stands between the camera and what it keeps in view is drawn faded ---
+    ViewSubject subjects[OccluderFade::kMaxSubjects];
+    const int subjectCount = camera->keptInView(subjects);
+    occluders_.begin(camPos, camera->transform().forward(), subjects, subjectCount);
+    const bool fading = occluders_.active();
+    // An object's fade. A body with a rigid body (a monster, a mate) fades as one, whichever
+    // of its parts stands in the way; the subjects and whatever they carry never fade.
+    auto objectFade = [&](const GameObject& object, const Mat4& m, const Mesh& mesh,
+                          const Vec3& centre, float radius) {
+        if (!occluders_.mayOcclude(centre, radius)) return 0.0f;
+        const GameObject* body = nullptr;
+        for (const Transform* t = &object.transform(); t; t = t->parent()) {
+            const GameObject& o = t->gameObject();
+            if (occluders_.isSubject(&o)) return 0.0f;
+            if (!body && o.GetComponent<Rigidbody>()) body = &o;
+        }
+        Vec3 lo, hi;
+        worldBounds(m, mesh.boundsMin(), mesh.boundsMax(), lo, hi);
+        return occluders_.touch(OccluderFade::keyOf(body ? body : &object),
+                                occluders_.occludes(lo, hi));
     };
     auto add = [&](Batch& b, const Instance& in, const Vec3& centre, float radius) {
         (beyondShadows(centre, radius) ? b.plain : b.shadowed).push_back(in);
@@ -712,7 +751,8 @@ void Renderer::drawScene() {
         if (Vec3::Distance(centre, camPos) - radius > drawDistance) continue;
         if (!sphereVisible(planes, centre, radius)) continue;
         keep.push_back(mesh);
-        add(batchFor(*mesh, r->castShadows, 0), instance(m, r->color), centre, radius);
+        const float fade = fading ? objectFade(r->gameObject(), m, *mesh, centre, radius) : 0;
+        add(batchFor(*mesh, r->castShadows, 0), instance(m, r->color, fade), centre, radius);
     }
 
     terrains_.compact();
@@ -748,6 +788,13 @@ void Renderer::drawScene() {
             const Vec3 middle = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
             // How far the wind can carry a plant's top (the vertex shader sways it).
             const float sway = wind * std::max(mesh->boundsMax().y, 0.0f) * 1.5f;
+            // Trees and bushes fade when in the way (turned about y: square boxes around them).
+            const bool fades = fading && kind != Terrain::Grass;
+            const float across = std::max(
+                std::max(std::fabs(mesh->boundsMin().x), std::fabs(mesh->boundsMax().x)),
+                std::max(std::fabs(mesh->boundsMin().z), std::fabs(mesh->boundsMax().z)));
+            const auto firstKey = static_cast<std::uint32_t>(k) *
+                                  static_cast<std::uint32_t>(Terrain::kMaxScattered + 1);
             Batch* batch = nullptr;
             for (std::size_t i = 0; i < n; ++i) {
                 const TerrainInstance& p = list[i];
@@ -759,9 +806,17 @@ void Renderer::drawScene() {
                     keep.push_back(mesh);
                     batch = &batchFor(*mesh, kind != Terrain::Grass, wind);
                 }
+                float fade = 0;
+                if (fades && occluders_.mayOcclude(at + middle * p.scale, r)) {
+                    const float side = across * p.scale;
+                    const Vec3 lo(at.x - side, at.y + mesh->boundsMin().y * p.scale, at.z - side);
+                    const Vec3 hi(at.x + side, at.y + mesh->boundsMax().y * p.scale, at.z + side);
+                    fade = occluders_.touch({t, firstKey + static_cast<std::uint32_t>(i)},
+                                            occluders_.occludes(lo, hi));
+                }
                 add(*batch,
                     instance(Mat4::TRS(at, Quat::Euler(0, p.yaw, 0), Vec3::one() * p.scale),
-                             Color::white()),
+                             Color::white(), fade),
                     at + middle * p.scale, r + sway * p.scale);
             }
         }
@@ -831,10 +886,20 @@ void Renderer::drawScene() {
             f.matrices.resize(Mesh::kMaxBones, Mat4::identity());
             f.skinDraws.push_back({mesh.get(), g.instances.size(), g.bones.size() / 16});
             for (const Mat4& m : f.matrices) g.bones.insert(g.bones.end(), m.m, m.m + 16);
-            g.instances.push_back(instance(r->transform().localToWorldMatrix(), Color::white()));
+            const Mat4 m = r->transform().localToWorldMatrix();
+            float fade = 0;
+            if (fading) {
+                const Vec3 centre =
+                    m.MultiplyPoint3x4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
+                const float radius =
+                    (mesh->boundsMax() - mesh->boundsMin()).magnitude() * 0.5f * maxScale(m);
+                fade = objectFade(r->gameObject(), m, *mesh, centre, radius);
+            }
+            g.instances.push_back(instance(m, Color::white(), fade));
             keep.push_back(std::move(mesh));
         }
     }
+    occluders_.end(world_.clock().unscaledDeltaTime);
 
     glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instances.size() * sizeof(Instance)),
@@ -855,6 +920,8 @@ void Renderer::drawScene() {
         }
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               offsetPtr(base + offsetof(Instance, tint)));
+        glVertexAttribPointer(11, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              offsetPtr(base + offsetof(Instance, fade)));
         glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT,
                                 offsetPtr(firstIndex * sizeof(std::uint32_t)),
                                 static_cast<GLsizei>(count));

@@ -9,6 +9,7 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Image.h"
 #include "platform/core/Subsystem.h"
+#include "platform/render/OccluderFade.h"
 #include "platform/ui/UiDrawList.h"
 
 namespace ew {
@@ -87,6 +88,12 @@ class Renderer : public Subsystem {
     const RenderStats& lastFrame() const { return last_; }
     /// Frames drawn since start.
     std::int64_t framesDrawn() const { return framesDrawn_; }
+    /// What is drawn faded because it stands between the main camera and what the
+    /// camera keeps in view (Camera::keepInView): objects by OccluderFade::keyOf
+    /// (a body with a Rigidbody, such as a monster, fades as one: its object's key),
+    /// a terrain's trees and bushes by (terrain, kind × (Terrain::kMaxScattered + 1)
+    /// + index). Shadows are drawn whole; terrain, grass and water never fade.
+    const OccluderFade& occluders() const { return occluders_; }
 
     // Registration (components do this when enabled and disabled).
     void add(MeshRenderer* r);
@@ -115,6 +122,7 @@ class Renderer : public Subsystem {
     ComponentList<Water> waters_;
     ComponentList<TextMesh> texts_;
     std::vector<std::string> screenshots_;
+    OccluderFade occluders_;
     RenderStats current_, last_;
     std::int64_t framesDrawn_ = 0;
     bool sceneDrawn_ = false;

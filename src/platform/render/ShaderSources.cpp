@@ -24,12 +24,14 @@ layout(location = 5) in vec4 a_m1;
 layout(location = 6) in vec4 a_m2;
 layout(location = 7) in vec4 a_m3;
 layout(location = 8) in vec4 a_tint;
+layout(location = 11) in float a_fade;
 uniform mat4 u_viewProj;
 uniform mat4 u_lightViewProj;
 uniform float u_time;
 uniform float u_wind;
 out vec3 v_world;
 out vec4 v_color;
+flat out float v_fade;
 #ifdef EW_SHADOWS
 out vec4 v_shadowPos;
 #endif
@@ -44,6 +46,7 @@ void main() {
     }
     v_world = wp.xyz;
     v_color = a_color * a_tint;
+    v_fade = a_fade;
 #ifdef EW_SHADOWS
     v_shadowPos = u_lightViewProj * wp;
 #endif
@@ -61,11 +64,13 @@ layout(location = 7) in vec4 a_m3;
 layout(location = 8) in vec4 a_tint;
 layout(location = 9) in uvec4 a_bones;
 layout(location = 10) in vec4 a_weights;
+layout(location = 11) in float a_fade;
 uniform mat4 u_viewProj;
 uniform mat4 u_lightViewProj;
 uniform mat4 u_bones[64];
 out vec3 v_world;
 out vec4 v_color;
+flat out float v_fade;
 #ifdef EW_SHADOWS
 out vec4 v_shadowPos;
 #endif
@@ -80,6 +85,7 @@ void main() {
     vec4 wp = m * (skin * vec4(a_pos, 1.0));
     v_world = wp.xyz;
     v_color = a_color * a_tint;
+    v_fade = a_fade;
 #ifdef EW_SHADOWS
     v_shadowPos = u_lightViewProj * wp;
 #endif
@@ -110,8 +116,18 @@ float shadowAt(vec3 p) {
 #endif
 in vec3 v_world;
 in vec4 v_color;
+flat in float v_fade;
 out vec4 o_color;
+// An ordered 4x4 pattern: a faded thing leaves out the pixels whose threshold lies below
+// its fade, evenly spread, so what it hides shows through without sorting or blending.
+const float kDither[16] = float[16](0.03125, 0.53125, 0.15625, 0.65625, 0.78125, 0.28125,
+                                    0.90625, 0.40625, 0.21875, 0.71875, 0.09375, 0.59375,
+                                    0.96875, 0.46875, 0.84375, 0.34375);
 void main() {
+    if (v_fade > 0.0) {
+        ivec2 q = ivec2(gl_FragCoord.xy) & 3;
+        if (kDither[q.y * 4 + q.x] < v_fade) discard;
+    }
     // Flat shading: the face's own normal, turned toward the viewer.
     vec3 toCam = u_camPos - v_world;
     vec3 n = normalize(cross(dFdx(v_world), dFdy(v_world)));
