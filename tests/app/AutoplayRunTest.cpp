@@ -13,6 +13,7 @@
 
 #include "app/Game.h"
 #include "app/Options.h"
+#include "platform/audio/AudioListener.h"
 
 namespace ew {
 namespace {
@@ -119,6 +120,12 @@ TEST_F(AutoplayRun, TheSameSeedPlaysTheSameGameAgainInOneProcess) {
             EXPECT_EQ(first[part], second[part]) << part;
         }
     }
+}
+
+TEST_F(AutoplayRun, AMutedGameLeavesTheSoundOnForWhatRunsNext) {
+    play("Valley", 60, 3);
+    EXPECT_FLOAT_EQ(AudioListener::volume(), 1);
+    EXPECT_FALSE(AudioListener::pause());
 }
 
 }  // namespace
