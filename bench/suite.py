@@ -11,7 +11,9 @@ Writes into --out (default bench/out/):
   swarm.csv            the swarm workload (bench/swarm.md of the design notes), N = 100 ... 2000,
                        K runs each, and the medians
   valley.csv           the Valley with N extra wolves around the player (emberwing-bench valley N),
-                       K runs each, and the medians
+                       the player's dragon with its two won mates following it, as in the game,
+                       and the same without mates (--mates 0) for their cost, the two runs of a
+                       pair back to back; K pairs each, and the medians
   render.txt           the Valley drawn at quality 2 (emberwing-bench valley --render): heap
                        allocations per frame, draw calls, triangles, start-up, peak memory
   valley-report.json   the game's own report of 600 frames of the Valley at quality 2, drawn
@@ -36,6 +38,7 @@ import time
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 SWARM_SIZES = (100, 500, 1000, 2000)
 VALLEY_WOLVES = (0, 250, 500, 1000, 2000)
+VALLEY_MATES = 2  # the most a player wins through the mating button
 FRAME_BUDGET_MS = 1000.0 / 60
 
 
@@ -98,18 +101,33 @@ class Suite:
         self.results["micro"] = [dict(zip(("name", "real_time", "cpu_time", "unit",
                                            "iterations"), r)) for r in rows]
 
+    @staticmethod
+    def medians(samples):
+        median = {}
+        for key in samples[0]:
+            values = [s[key] for s in samples if isinstance(s.get(key), float)]
+            if len(values) == len(samples):
+                median[key] = statistics.median(values)
+        return median
+
     def repeated(self, name, label, cmd, runs):
         samples = []
         for i in range(runs):
             self.progress("%s, run %d of %d" % (label, i + 1, runs))
             line = self.run(cmd).strip().splitlines()[-1]
             samples.append(self.fields(line))
-        median = {}
-        for key in samples[0]:
-            values = [s[key] for s in samples if isinstance(s.get(key), float)]
-            if len(values) == len(samples):
-                median[key] = statistics.median(values)
-        return samples, median
+        return samples, self.medians(samples)
+
+    def paired(self, label, cmds, runs):
+        """Runs the commands one after the other, `runs` times over, so that whatever else
+        loads the machine weighs on each alike; the samples and medians of each."""
+        samples = [[] for _ in cmds]
+        for i in range(runs):
+            for k, (what, cmd) in enumerate(cmds):
+                self.progress("%s, %s, run %d of %d" % (label, what, i + 1, runs))
+                line = self.run(cmd).strip().splitlines()[-1]
+                samples[k].append(self.fields(line))
+        return [(s, self.medians(s)) for s in samples]
 
     def swarm(self):
         table = []
@@ -127,15 +145,26 @@ class Suite:
         table = []
         frames = ["--frames", "300"] if self.args.quick else []
         for n in VALLEY_WOLVES:
-            samples, median = self.repeated(
-                "valley", "Valley with %d extra wolves" % n,
-                [self.bin("emberwing-bench"), "valley", str(n)] + frames, self.runs)
-            table.append({"N": n, "runs": samples, "median": median})
+            cmd = [self.bin("emberwing-bench"), "valley", str(n)] + frames
+            (samples, median), (alone, alone_median) = self.paired(
+                "Valley with %d extra wolves" % n,
+                [("%d mates" % VALLEY_MATES, cmd + ["--mates", str(VALLEY_MATES)]),
+                 ("no mates", cmd + ["--mates", "0"])], self.runs)
+            table.append({"N": n, "runs": samples, "median": median,
+                          "without_mates": {"runs": alone, "median": alone_median}})
         self.results["valley"] = table
-        keys = ["monsters", "active", "chasing", "striking", "frame_median_ms", "frame_p99_ms",
-                "logic_median_ms", "logic_p99_ms", "anim_median_ms", "cpu_median_ms",
-                "allocs_per_frame", "hud_allocs_per_frame", "startup_ms", "peak_rss_mb"]
-        self.write_csv("valley.csv", "N", table, keys)
+        keys = ["mates", "mates_following", "mates_fighting", "monsters", "active", "chasing",
+                "striking", "frame_median_ms", "frame_p99_ms", "logic_median_ms", "logic_p99_ms",
+                "anim_median_ms", "cpu_median_ms", "allocs_per_frame", "hud_allocs_per_frame",
+                "startup_ms", "peak_rss_mb"]
+        with open(os.path.join(self.out, "valley.csv"), "w", newline="") as f:
+            w = csv.writer(f)
+            w.writerow(["N", "run"] + keys)
+            for row in table:
+                for part in (row, row["without_mates"]):
+                    for i, run in enumerate(part["runs"]):
+                        w.writerow([row["N"], i + 1] + [run.get(k, "") for k in keys])
+                    w.writerow([row["N"], "median"] + [part["median"].get(k, "") for k in keys])
 
     def render(self):
         self.progress("the Valley drawn at quality 2, allocations counted (a few minutes on "
@@ -188,14 +217,19 @@ class Suite:
         if "valley" in self.results:
             rows = self.results["valley"]
             self.plot("valley", {
-                "title": "Valley, headless: frame time against monster count (median of %d runs)"
+                "title": "Valley, headless, the dragon and its mates: frame time against monster "
+                         "count (median of %d runs)"
                          % self.runs,
                 "x": "monsters in the scene", "y": "milliseconds per frame", "lines": budget,
                 "series": [{"name": label,
                             "points": [[r["median"]["monsters"], r["median"][key]] for r in rows]}
                            for key, label in (("frame_p99_ms", "frame, 99th percentile"),
                                               ("frame_median_ms", "frame, median"),
-                                              ("logic_median_ms", "game code and physics, median"))]})
+                                              ("logic_median_ms", "game code and physics, median"))]
+                          + [{"name": "frame, median, without the mates",
+                              "points": [[r["median"]["monsters"],
+                                          r["without_mates"]["median"]["frame_median_ms"]]
+                                         for r in rows]}]})
 
     def summary(self):
         lines = ["Emberwing benchmarks, %s" % time.strftime("%Y-%m-%d %H:%M"), ""]
@@ -208,7 +242,8 @@ class Suite:
                                  r["N"], m["frame_ms"], m["physics_ms"], m["script_ms"],
                                  m["rss_mb"], m["chasing"], m["standing"], m["strikes"]))
         if "valley" in self.results:
-            lines.append("Valley, headless, N extra wolves (median of %d runs):" % self.runs)
+            lines.append("Valley, headless, N extra wolves, the player's dragon and %d mates "
+                         "(median of %d runs):" % (VALLEY_MATES, self.runs))
             for r in self.results["valley"]:
                 m = r["median"]
                 lines.append("  N=%-5d monsters %.0f  frame median %.3f ms  p99 %.3f ms  "
@@ -217,6 +252,19 @@ class Suite:
                                  r["N"], m["monsters"], m["frame_median_ms"], m["frame_p99_ms"],
                                  m["chasing"], m["striking"], m["allocs_per_frame"],
                                  m["hud_allocs_per_frame"]))
+            lines.append("the mates' cost in the Valley: %d mates following against none, "
+                         "run back to back (median of %d pairs):" % (VALLEY_MATES, self.runs))
+            for r in self.results["valley"]:
+                m, a = r["median"], r["without_mates"]["median"]
+                lines.append("  N=%-5d following %.0f  fighting %.0f  frame median %+.3f ms "
+                             "(%.3f without)  CPU %+.3f ms  game code and physics %+.3f ms  "
+                             "animators %+.3f ms  allocations per frame %+.2f" % (
+                                 r["N"], m["mates_following"], m["mates_fighting"],
+                                 m["frame_median_ms"] - a["frame_median_ms"],
+                                 a["frame_median_ms"], m["cpu_median_ms"] - a["cpu_median_ms"],
+                                 m["logic_median_ms"] - a["logic_median_ms"],
+                                 m["anim_median_ms"] - a["anim_median_ms"],
+                                 m["allocs_per_frame"] - a["allocs_per_frame"]))
         if "render" in self.results:
             m = self.results["render"]
             lines.append("Valley drawn at quality 2, 1280x720 (emberwing-bench valley --render):")
@@ -254,7 +302,7 @@ class Suite:
         self.runs = 1 if self.args.quick else self.args.runs
         self.steps = (("micro" in parts) + ("render" in parts) + ("game" in parts) +
                       self.runs * (len(SWARM_SIZES) * ("swarm" in parts) +
-                                   len(VALLEY_WOLVES) * ("valley" in parts)))
+                                   2 * len(VALLEY_WOLVES) * ("valley" in parts)))
         for part in parts:
             getattr(self, part)()
         self.plots()

@@ -1,12 +1,17 @@
-// valley [N] [--render [--quality Q]] [--frames F]: the Valley scene headless, the player's
-// character standing at its start point. Without N the scene's own regions make the population;
+// valley [N] [--mates M] [--render [--quality Q]] [--frames F]: the Valley scene headless, the
+// player's character standing at its start point with M mates following it, as a player who has
+// won them plays (default 2, the most the mating button offers; 0 to 3). Without N the scene's
+// own regions make the population;
 // with N a region of N wolves is added around the start point, all of them within the distance at
 // which regions keep their monsters on. The player's character stands still and cannot die or be
 // pushed away, so the crowd stays on it; its health and experience change every frame, so the
 // HUD's texts do too. With --render the frames are drawn as the game draws them (an off-screen
 // GL ES context at 1280x720, quality Q, default 2: the scene, then the UI, then the swap);
-// --frames sets the number of measured frames (default 1800). One line per run:
-//   valley monsters=… active=… chasing=… striking=… logic_median_ms=… logic_p99_ms=…
+// --frames sets the number of measured frames (default 1800). The mates are the Valley's own
+// dragons, remembered in the store as won, so they join on their first frame as in a later game;
+// they run to the player's side and fight whatever strikes it. One line per run:
+//   valley mates=… mates_following=… mates_fighting=… monsters=… active=… chasing=… striking=…
+//   logic_median_ms=… logic_p99_ms=…
 //   anim_median_ms=… frame_median_ms=… frame_p99_ms=… cpu_median_ms=… allocs_per_frame=…
 //   hud_allocs_per_frame=… quiet_allocs_per_frame=… step_allocs=… startup_ms=… peak_rss_mb=…
 //   [rendered quality=… frames=… draw_calls=… triangles=… library_allocs_per_frame=…
@@ -22,6 +27,8 @@
 // startup_ms runs from before the content is read to the end of the first frame with the
 // player's character in it (shown on screen when rendering: the window, the shaders and the
 // first present included); peak_rss_mb is the process's peak resident memory at the end.
+// mates_following counts the mates within kFollowCheck of the player after the measured frames,
+// mates_fighting those with an enemy; the mates' cost is the difference to a run with --mates 0.
 // When rendering, library_allocs_per_frame counts the mallocs of the shared libraries (the GL
 // driver above all), which are not ours, per library; what the driver's LLVM asks of the
 // standard library is put down to the driver too (attributeThroughStandardLibrary).
@@ -41,6 +48,7 @@
 #include "Scenario.h"
 #include "app/ContentLoader.h"
 #include "creatures/BasicPlayerController.h"
+#include "creatures/MateController.h"
 #include "creatures/MobController.h"
 #include "creatures/RegionController.h"
 #include "platform/core/Content.h"
@@ -62,6 +70,11 @@ namespace {
 constexpr float kFrame = 1.0f / 60;
 constexpr int kWarmUp = 300;     // 5 s: the crowd gathers
 constexpr int kMeasured = 1800;  // 30 s, unless --frames says otherwise
+// The Valley's mate dragons, in the order a player wins them (by the level each asks for).
+constexpr const char* kMateNames[] = {"JadeMate", "SapphireMate", "IvoryMate"};
+constexpr int kGameMates = 2;  // offers stop at two mates
+// A mate this close to the player is at its side or fighting next to it.
+constexpr float kFollowCheck = 25;
 
 double threadCpuSeconds() {
     timespec ts{};
@@ -83,10 +96,12 @@ std::vector<MobController*> monsters(World& world) {
 }
 
 int valley(const std::vector<std::string>& args) {
-    int extra = 0, measured = kMeasured, quality = 2;
+    int extra = 0, measured = kMeasured, quality = 2, mates = kGameMates;
     bool render = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--render") {
+        if (args[i] == "--mates" && i + 1 < args.size()) {
+            mates = std::clamp(std::stoi(args[++i]), 0, static_cast<int>(std::size(kMateNames)));
+        } else if (args[i] == "--render") {
             render = true;
         } else if (args[i] == "--frames" && i + 1 < args.size()) {
             measured = std::max(1, std::stoi(args[++i]));
@@ -101,6 +116,8 @@ int valley(const std::vector<std::string>& args) {
         std::filesystem::temp_directory_path() / ("ew-valley-bench-" + std::to_string(::getpid()));
     Prefs::open(prefs / "prefs.json");
     Prefs::global().DeleteAll();
+    // Won in an earlier game: each rejoins the player on its first frame.
+    for (int m = 0; m < mates; ++m) Prefs::global().SetInt(std::string("mate") + kMateNames[m], 1);
 
     const auto started = std::chrono::steady_clock::now();
     Content content{EW_SOURCE_CONTENT_DIR};
@@ -213,6 +230,18 @@ int valley(const std::vector<std::string>& args) {
         byLibrary += entry;
     }
 
+    int following = 0, fighting = 0;
+    if (player) {
+        for (const Ref<Component>& ref : player->mates) {
+            auto* mate = dynamic_cast<MateController*>(ref.get());
+            if (!mate) continue;
+            const float d =
+                Vec3::Distance(mate->transform().position(), player->transform().position());
+            following += d < kFollowCheck ? 1 : 0;
+            fighting += mate->enemy ? 1 : 0;
+        }
+    }
+
     std::vector<MobController*> all;
     world.FindObjectsOfType<MobController>(all, true);
     std::vector<MobController*> active = monsters(world);
@@ -241,8 +270,10 @@ int valley(const std::vector<std::string>& args) {
     }
     const std::uint64_t stepAllocs = allocationCount() - before;
 
+    std::printf("valley mates=%d mates_following=%d mates_fighting=%d ", mates, following,
+                fighting);
     std::printf(
-        "valley monsters=%zu active=%zu chasing=%d striking=%d logic_median_ms=%.3f "
+        "monsters=%zu active=%zu chasing=%d striking=%d logic_median_ms=%.3f "
         "logic_p99_ms=%.3f anim_median_ms=%.3f frame_median_ms=%.3f frame_p99_ms=%.3f "
         "cpu_median_ms=%.3f allocs_per_frame=%.2f hud_allocs_per_frame=%.2f "
         "quiet_allocs_per_frame=%.2f step_allocs=%llu",
@@ -267,7 +298,7 @@ int valley(const std::vector<std::string>& args) {
 }
 
 const bool registered = registerScenario(
-    "valley", "[N extra wolves around the start] [--render [--quality Q]] [--frames F]", valley);
+    "valley", "[N extra wolves around the start] [--mates M] [--render [--quality Q]] [--frames F]", valley);
 
 }  // namespace
 }  // namespace ew::bench

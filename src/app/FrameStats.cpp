@@ -24,21 +24,73 @@ const char* phaseName(std::size_t p) {
 
 }  // namespace
 
-FrameStats::FrameStats(std::size_t frames) {
-    for (auto& s : samples_) s.reserve(frames);
-    present_.reserve(frames);
-    total_.reserve(frames);
+FrameTimes::FrameTimes(std::size_t frames) : bins_(kBins, 0) {
+    exact_.reserve(std::min(frames, kExactFrames));
+}
+
+std::size_t FrameTimes::binOf(float ms) {
+    if (!(ms > kLowestMs)) return 0;  // NaN too
+    const double steps = std::log(static_cast<double>(ms) / kLowestMs) / std::log(kStep);
+    return std::min(static_cast<std::size_t>(steps) + 1, kBins - 1);
+}
+
+float FrameTimes::valueOf(std::size_t bin) const {
+    if (bin == kBins - 1) return max_;  // the step of every longer frame
+    const double v = bin == 0 ? kLowestMs : kLowestMs * std::pow(kStep, static_cast<double>(bin) - 0.5);
+    return std::clamp(static_cast<float>(v), min_, max_);
+}
+
+void FrameTimes::add(float ms) {
+    if (count_ == 0) {
+        min_ = max_ = ms;
+    } else {
+        min_ = std::min(min_, ms);
+        max_ = std::max(max_, ms);
+    }
+    ++count_;
+    if (exact_.size() < kExactFrames) exact_.push_back(ms);
+    ++bins_[binOf(ms)];
+}
+
+std::size_t FrameTimes::bytesHeld() const {
+    return exact_.capacity() * sizeof(float) + bins_.capacity() * sizeof(std::uint32_t);
+}
+
+nlohmann::json FrameTimes::summary() const {
+    if (count_ <= exact_.size()) return summarize(exact_);
+    // Nearest rank, as for the exact times: the step holding the rank-th smallest time.
+    auto at = [&](double q) {
+        const auto rank = std::clamp<std::size_t>(
+            static_cast<std::size_t>(std::ceil(q * static_cast<double>(count_))), 1, count_);
+        std::size_t seen = 0;
+        for (std::size_t b = 0; b < bins_.size(); ++b) {
+            seen += bins_[b];
+            if (seen >= rank) return valueOf(b);
+        }
+        return max_;
+    };
+    return {{"min", min_}, {"median", at(0.5)}, {"p99", at(0.99)}, {"max", max_}};
+}
+
+FrameStats::FrameStats(std::size_t frames) : present_(frames), total_(frames) {
+    for (auto& s : samples_) s = FrameTimes(frames);
+}
+
+std::size_t FrameStats::bytesHeld() const {
+    std::size_t bytes = present_.bytesHeld() + total_.bytesHeld();
+    for (const auto& s : samples_) bytes += s.bytesHeld();
+    return bytes;
 }
 
 void FrameStats::record(const World& world, double presentSeconds) {
     double total = presentSeconds;
     const auto& seconds = world.phaseSeconds();
     for (std::size_t p = 0; p < kPhases; ++p) {
-        samples_[p].push_back(static_cast<float>(seconds[p] * 1000.0));
+        samples_[p].add(static_cast<float>(seconds[p] * 1000.0));
         total += seconds[p];
     }
-    present_.push_back(static_cast<float>(presentSeconds * 1000.0));
-    total_.push_back(static_cast<float>(total * 1000.0));
+    present_.add(static_cast<float>(presentSeconds * 1000.0));
+    total_.add(static_cast<float>(total * 1000.0));
 }
 
 void FrameStats::shown(double started, double shownAt) {
@@ -70,9 +122,9 @@ nlohmann::json summarize(std::vector<float> ms) {
 
 nlohmann::json FrameStats::toJson() const {
     nlohmann::json out = nlohmann::json::object();
-    for (std::size_t p = 0; p < kPhases; ++p) out[phaseName(p)] = summarize(samples_[p]);
-    out["present"] = summarize(present_);
-    out["total"] = summarize(total_);
+    for (std::size_t p = 0; p < kPhases; ++p) out[phaseName(p)] = samples_[p].summary();
+    out["present"] = present_.summary();
+    out["total"] = total_.summary();
     return out;
 }
 

@@ -20,7 +20,13 @@
 #include "app/Script.h"
 #include "app/Autoplay.h"
 #include "app/ScriptPlayer.h"
+#include "assets/AssetManager.h"
 #include "combat/DebugHitKey.h"
+#include "input/CrossInput.h"
+#include "platform/core/HardwareInput.h"
+#include "platform/core/PointerInput.h"
+#include "platform/services/Advertising.h"
+#include "ui/GameGUI.h"
 #include "combat/Player.h"
 #include "creatures/BasicPlayerController.h"
 #include "creatures/MateController.h"
@@ -72,6 +78,39 @@ fs::path findContent(const Options& o) {
     }
     return EW_SOURCE_CONTENT_DIR;
 }
+
+/// What one game leaves in the process's registries, put back as a new process has it, so
+/// that a second game in the same process (the tests, the bench) plays like the first: the
+/// fixed input axes (held by design across scene loads, not across games), keys and touches
+/// still down, the named templates and sounds (first registration wins, and a finished
+/// game's templates are gone), the advert state, the listener's pause and volume, the time
+/// scale, the kill count and the log's counts.
+void resetProcessState(const Options& options) {
+    log::resetCounts();
+    Player::kills = 0;
+    CrossInput::Clear();
+    CrossInput::axisn.fill(0);
+    HardwareInput::Reset();
+    PointerInput::clear();
+    GameGUI::Clear();
+    AssetManager::dic.clear();
+    AssetManager::mats.clear();
+    AssetManager::clips.clear();
+    Advertising::Reset();
+    Time::setTimeScale(1);
+    AudioListener::setPause(false);
+    AudioListener::setVolume(options.mute ? 0.0f : 1.0f);
+    for (AudioChannel c : {AudioChannel::Effects, AudioChannel::Music}) AudioListener::setChannelVolume(c, 1);
+    Device::setLanguageOverride(std::nullopt);
+}
+
+/// A muted game leaves the listener silent for whatever runs next in the process.
+struct ListenerRestore {
+    ~ListenerRestore() {
+        AudioListener::setPause(false);
+        AudioListener::setVolume(1);
+    }
+};
 
 double peakRssMb() {
     rusage u{};
@@ -232,10 +271,9 @@ struct Run {
     }
 
     int play() {
-        log::resetCounts();  // the report counts this run's lines
-        Player::kills = 0;   // and this run's kills
+        resetProcessState(options);  // the report counts this run's lines and kills
+        ListenerRestore listenerRestore;
         AudioSystem::configure({soundOutput(options)});
-        if (options.mute) AudioListener::setVolume(0);
         DebugHitKey::enabled = options.debug;
         if (!options.lang.empty()) {
             auto lang = languageFromName(options.lang);

@@ -13,6 +13,7 @@
 
 #include "app/Game.h"
 #include "app/Options.h"
+#include "platform/audio/AudioListener.h"
 
 namespace ew {
 namespace {
@@ -29,10 +30,12 @@ struct AutoplayRun : ::testing::Test {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    /// Plays `scene` from a new store; the report of the run.
-    nlohmann::json play(const std::string& scene, int frames, std::uint64_t seed) {
+    /// Plays `scene` from a new store (or one holding `store`); the report of the run.
+    nlohmann::json play(const std::string& scene, int frames, std::uint64_t seed,
+                        const char* store = nullptr) {
         fs::remove(dir / "prefs.json");
         fs::remove(dir / "prefs.json.bak");
+        if (store) std::ofstream(dir / "prefs.json") << store;
         Options o;
         o.headless = true;
         o.mute = true;
@@ -93,6 +96,36 @@ TEST_F(AutoplayRun, TheSameSeedPlaysTheSameGame) {
     for (const char* part : {"player", "monsters", "autoplay", "transforms", "screens"}) {
         EXPECT_EQ(first[part], second[part]) << part;
     }
+}
+
+TEST_F(AutoplayRun, TheSameSeedPlaysTheSameGameAgainInOneProcess) {
+    // Whatever one game leaves behind in the process must not change the next one: a second
+    // run with the same seed plays as the first did, also after a game of another seed and
+    // scene in between. A player of level 9 in the Valley wins mates and fights beside them.
+    struct Case {
+        const char* scene;
+        int frames;
+        const char* store;
+    };
+    const Case cases[] = {{"Valley", 3600, R"({"level": 9})"}, {"Highlands", 1800, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        const auto first = play(c.scene, c.frames, 11, c.store);
+        if (c.store) {
+            EXPECT_GT(first["autoplay"]["matesAccepted"].get<int>(), 0) << "mates were won";
+        }
+        play("Valley", 600, 5);
+        const auto second = play(c.scene, c.frames, 11, c.store);
+        for (const char* part : {"player", "monsters", "autoplay", "transforms", "screens", "objects", "log"}) {
+            EXPECT_EQ(first[part], second[part]) << part;
+        }
+    }
+}
+
+TEST_F(AutoplayRun, AMutedGameLeavesTheSoundOnForWhatRunsNext) {
+    play("Valley", 60, 3);
+    EXPECT_FLOAT_EQ(AudioListener::volume(), 1);
+    EXPECT_FALSE(AudioListener::pause());
 }
 
 }  // namespace

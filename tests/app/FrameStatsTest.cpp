@@ -60,6 +60,64 @@ TEST(FrameStats, TheTotalCoversThePresent) {
     EXPECT_GE(j["total"]["min"].get<float>(), 10);
 }
 
+TEST(FrameStats, ALongRunHoldsNoMoreThanAShortOne) {
+    // Two hours at twenty frames a second: the report's times may not grow with the run.
+    World world;
+    FrameStats stats(144'001);
+    world.Tick(1.0f / 60);
+    stats.record(world);
+    const std::size_t held = stats.bytesHeld();
+    for (int i = 1; i < 144'001; ++i) stats.record(world, 0.001 * (i % 7));
+    EXPECT_EQ(stats.frames(), 144'001u);
+    EXPECT_EQ(stats.bytesHeld(), held);
+    EXPECT_LT(held, std::size_t{1} << 20);
+    EXPECT_NEAR(stats.toJson()["present"]["max"].get<float>(), 6, 1e-4);
+}
+
+TEST(FrameTimes, ALongRunIsSummedUpToHalfAPercent) {
+    // Or to a microsecond, for the shortest times.
+    struct Case {
+        const char* what;
+        float (*ms)(int frame);
+    };
+    const Case cases[] = {
+        {"steady", [](int) { return 16.7f; }},
+        {"even spread", [](int i) { return 1.0f + static_cast<float>(i % 997) * 0.03f; }},
+        {"one frame in fifty a stall",
+         [](int i) { return i % 50 == 0 ? 250.0f : 4.0f + static_cast<float>(i % 13) * 0.1f; }},
+        {"below a microsecond", [](int i) { return i % 3 == 0 ? 0.0f : 0.0004f; }},
+        {"stalls past the last step", [](int i) { return i % 2 == 0 ? 2.0e5f : 1.0f; }},
+    };
+    for (const Case& c : cases) {
+        FrameTimes times(100'000);
+        std::vector<float> all;
+        for (int i = 0; i < 100'000; ++i) {
+            times.add(c.ms(i));
+            all.push_back(c.ms(i));
+        }
+        const auto got = times.summary();
+        const auto want = summarize(all);
+        EXPECT_EQ(times.count(), all.size());
+        EXPECT_FLOAT_EQ(got["min"].get<float>(), want["min"].get<float>()) << c.what;
+        EXPECT_FLOAT_EQ(got["max"].get<float>(), want["max"].get<float>()) << c.what;
+        for (const char* q : {"median", "p99"}) {
+            const float w = want[q].get<float>();
+            EXPECT_NEAR(got[q].get<float>(), w, w * 0.005f + 0.001f) << c.what << " " << q;
+        }
+    }
+}
+
+TEST(FrameTimes, AShortRunIsSummedUpExactly) {
+    FrameTimes times;
+    std::vector<float> all;
+    for (std::size_t i = 0; i < FrameTimes::kExactFrames; ++i) {
+        const float ms = static_cast<float>((i * 37) % 101) * 0.25f;
+        times.add(ms);
+        all.push_back(ms);
+    }
+    EXPECT_EQ(times.summary(), summarize(all));
+}
+
 TEST(FrameStats, FpsIsTheRateFramesReachTheScreen) {
     struct Shown {
         double started, shown;
