@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "app/Autoplay.h"
 #include "app/ScriptPlayer.h"
 #include "assets/AssetManager.h"
+#include "camera/NewCamera.h"
 #include "combat/DebugHitKey.h"
 #include "input/CrossInput.h"
 #include "platform/core/HardwareInput.h"
@@ -126,6 +128,13 @@ struct Run {
     std::uint64_t seed = 1;
     std::optional<Autoplay> bot;
 
+    /// How each mate kept up with the player while both were in the air.
+    struct Aloft {
+        double seconds = 0;   // game time both flew
+        double farthest = 0;  // the most it fell behind meanwhile
+    };
+    std::map<std::string, Aloft> aloft;
+
     explicit Run(const Options& o) : options(o), contentDir(findContent(o)), content(contentDir) {}
 
     fs::path sceneFile;  // the scene file to start in, when --scene names a file
@@ -185,8 +194,11 @@ struct Run {
             {"render", renderReport(stats)},
             {"memory", {{"peakRssMb", peakRssMb()}}},
             {"transforms", transformsReport()},
+            {"camera", cameraReport()},
+            {"paused", Time::timeScale() == 0},
         };
         addPlayer(out);
+        if (out.contains("player")) out["mates"] = matesReport();
         if (bot) {
             const Autoplay::Stats& b = bot->stats();
             out["autoplay"] = {{"taps", b.taps},           {"casts", b.casts},
@@ -232,6 +244,58 @@ struct Run {
             }
         }
         return {{"nonFinite", nonFinite}, {"farthest", farthest}, {"farthestObject", where}};
+    }
+
+    static bool flies(const Player* p) {
+        const auto* dragon = dynamic_cast<const DragonCont*>(p);
+        return dragon && dragon->flying;
+    }
+
+    /// After each frame: how far each mate is from the player while both fly.
+    void watchMates() {
+        const Player* leader = BasicPlayerController::pl.get();
+        if (!leader || !flies(leader)) return;
+        const Vec3 at = leader->transform().position();
+        for (const Ref<Component>& link : leader->mates) {
+            const auto* mate = dynamic_cast<const MateController*>(link.get());
+            const Player* own = mate ? mate->ownCharacter() : nullptr;
+            if (!own || !flies(own)) continue;
+            Aloft& a = aloft[mate->gameObject().name];
+            a.seconds += world.clock().deltaTime;
+            const double gap = (own->transform().position() - at).magnitude();
+            a.farthest = std::max(a.farthest, gap);
+        }
+    }
+
+    /// The player's mates: where each is, whether it flies, and how it kept up in the air.
+    nlohmann::json matesReport() const {
+        nlohmann::json out = nlohmann::json::array();
+        const Player* leader = BasicPlayerController::pl.get();
+        if (!leader) return out;
+        for (const Ref<Component>& link : leader->mates) {
+            const auto* mate = dynamic_cast<const MateController*>(link.get());
+            const Player* own = mate ? mate->ownCharacter() : nullptr;
+            if (!own) continue;
+            const std::string& name = mate->gameObject().name;
+            const auto seen = aloft.find(name);
+            const Aloft a = seen == aloft.end() ? Aloft{} : seen->second;
+            const Vec3 gap = own->transform().position() - leader->transform().position();
+            out.push_back({{"name", name},
+                           {"level", own->level},
+                           {"flying", flies(own)},
+                           {"distance", gap.magnitude()},
+                           {"secondsAloft", a.seconds},
+                           {"farthestAloft", a.farthest}});
+        }
+        return out;
+    }
+
+    /// The follow camera's mode, when the scene has one.
+    static nlohmann::json cameraReport() {
+        const NewCamera* cam = NewCamera::instance.get();
+        if (!cam) return nullptr;
+        const auto index = static_cast<std::size_t>(cam->currentType());
+        return {{"type", std::string(EnumNames<CameraType>::names[index])}};
     }
 
     /// The human player's character, when there is one.
@@ -391,6 +455,7 @@ struct Run {
             }
             previous = frameStart;
             world.Tick(frameDt);
+            watchMates();
             double presentSeconds = 0;
             if (renderer) {
                 const int frame = world.clock().frameCount;

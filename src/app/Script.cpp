@@ -73,9 +73,21 @@ Script Script::parse(std::string_view text, const std::string& file) {
                 fail("a key goes \"down\" or \"up\", not \"" + w[4] + "\"");
             a.down = w[4] == "down";
         } else if (action == "click") {
-            expectWords(4, "click OBJECTNAME");
             a.kind = ScriptAction::Kind::Click;
-            a.name = w[3];
+            if (w.size() >= 4 && w[3].front() == '"') {
+                // A name with spaces, in double quotes: click "Stat Panel/Window/Done Button"
+                const std::size_t open = line.find('"');
+                const std::size_t close = line.find('"', open + 1);
+                if (close == std::string_view::npos)
+                    fail("the object name's closing \" is missing");
+                a.name = std::string(line.substr(open + 1, close - open - 1));
+                if (a.name.empty()) fail("expected an object name between the quotes");
+                if (!words(line.substr(close + 1)).empty())
+                    fail("expected nothing after the quoted object name");
+            } else {
+                expectWords(4, "click OBJECTNAME");
+                a.name = w[3];
+            }
         } else if (action == "touch") {
             expectWords(7, "touch ID X Y down|move|up");
             a.kind = ScriptAction::Kind::Touch;

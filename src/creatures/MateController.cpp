@@ -21,6 +21,8 @@ namespace {
 constexpr int kDefaultLayer = 0;
 // The least share of the run control while turning towards a point beside or behind.
 constexpr float kTurnCreep = 0.2f;
+// The least share of it at the edge of the keeping distance, while following.
+constexpr float kApproachCreep = 0.25f;
 }  // namespace
 
 std::string MateController::storeKey() const {
@@ -112,8 +114,12 @@ void MateController::walk() {
     if (!leader) return;  // the character it followed is gone: it stands
     const Transform& lt = leader->transform();
     const Vec3 spot = lt.position() + kSideOffset * lt.right();
-    const Vec3 q = transform().InverseTransformPoint(spot);
-    const float d = q.magnitude();
+    // Measured over the ground: on a slope, or beside a character standing taller, the spot
+    // can lie more than the keeping distance above or below the mate, which would then never
+    // come within it and circle the spot for ever.
+    Vec3 gap = spot - transform().position();
+    gap.y = 0;
+    const float d = gap.magnitude();
     const float keep = static_cast<float>(mdist);
     if (d > 2 * keep) foll = true;
     if (d < keep && leader->v < kStillControl) foll = false;
@@ -121,10 +127,17 @@ void MateController::walk() {
         self->v = 0;
         self->h = 0;
     } else {
-        const float b = bearing(q);
-        self->v = runControl(b);
+        const float b = bearing(transform().InverseTransformDirection(gap));
+        self->v = runControl(b) * approachShare(d, keep);
         self->h = b;
     }
+}
+
+float MateController::approachShare(float d, float keep) {
+    // Full run from twice the keeping distance out, down to a quarter at its edge: close in,
+    // the mate turns nearly on the spot instead of orbiting it just out of reach.
+    if (keep <= 0) return 1;
+    return std::clamp((d - keep) / keep, kApproachCreep, 1.0f);
 }
 
 }  // namespace ew

@@ -18,8 +18,9 @@ class PlayerSkills;
 /// "mate" + the object's name, so it rejoins on its first frame in later runs) it
 /// walks to a spot 3 units to the right of the player, and fights whatever last
 /// hit the player with its own skills until that creature dies. It runs at what lies
-/// ahead and creeps while it turns towards what lies to its side or behind it, so that it
-/// reaches its spot rather than circling it. It steers its own
+/// ahead and creeps while it turns towards what lies to its side or behind it, and slows
+/// as it nears its spot (measured over the ground), so that it reaches the spot rather than
+/// circling it. It steers its own
 /// character the way the player's input would: through its `v` and `h`.
 class MateController : public PlayerController, public MateLink {
     EW_COMPONENT(MateController, PlayerController)
@@ -82,6 +83,9 @@ class MateController : public PlayerController, public MateLink {
     /// ahead, less the more the point lies to the side, a fifth of it from the side round
     /// to behind.
     static float runControl(float b);
+    /// The share of the run control left at distance `d` from the follow spot: all of it from
+    /// twice `keep` out, less and less closer in.
+    static float approachShare(float d, float keep);
     /// The bearing of a local point: atan2(x, z), in radians, positive to the right.
     static float bearing(const Vec3& local);
 

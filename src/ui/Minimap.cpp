@@ -49,7 +49,13 @@ void Minimap::Start() {
     }
     colls_.reserve(dots_.size());
     if (terrainPicture > 0) paintTerrain();
+    started_ = true;
     StartCoroutine(scan());
+}
+
+void Minimap::OnEnable() {
+    // The first time, Start (which comes after) starts the scan with the pool in hand.
+    if (started_) StartCoroutine(scan());
 }
 
 void Minimap::paintTerrain() {

@@ -26,7 +26,8 @@ class RectTransform;
 /// Once a second (game time) it looks for colliders in a 600-unit cube around
 /// the tracked object and shows as many dots as it found, at most the pool;
 /// every frame it moves the map and the dots and turns the marker. The dots are
-/// never made or destroyed, and a frame allocates nothing.
+/// never made or destroyed, and a frame allocates nothing. Hiding the radar ends
+/// the scan; showing it again starts a fresh one at once.
 ///
 /// Set `terrainPicture` to paint the map image (a RawImage) with the active
 /// terrain, that many pixels square, sized so that a world unit is `scale`
@@ -60,6 +61,9 @@ class Minimap : public Component {
 
     /// Starts the scan, measures the frame, takes the pool and paints the map.
     void Start() override;
+    /// Back on screen after being hidden (its screen closed and opened again): the scan,
+    /// which ended with the object, starts over.
+    void OnEnable() override;
     /// Moves the map and the dots, turns the marker.
     void Update() override;
 
@@ -87,6 +91,7 @@ class Minimap : public Component {
     /// The pool: the map image's children, in child order.
     std::vector<Ref<ui::RectTransform>> dots_;
     Ref<ui::RectTransform> rect_;
+    bool started_ = false;  // Start ran: the pool and the mask are there
 };
 
 }  // namespace ew

@@ -58,6 +58,10 @@ TEST(Script, BadLinesNameTheFileAndLine) {
         {"at 1 key W sideways", "\"down\" or \"up\""},
         {"at 1 key W", "key NAME down|up"},
         {"at 1 click", "click OBJECTNAME"},
+        {"at 1 click Stats Button", "click OBJECTNAME"},
+        {"at 1 click \"Stats Button", "closing \" is missing"},
+        {"at 1 click \"\"", "an object name between the quotes"},
+        {"at 1 click \"Stats Button\" now", "nothing after the quoted object name"},
         {"at 1 touch 0 10 down", "touch ID X Y down|move|up"},
         {"at 1 touch -1 10 10 down", "finger id"},
         {"at 1 touch 0 ten 10 down", "pixel coordinates"},
@@ -78,6 +82,25 @@ TEST(Script, BadLinesNameTheFileAndLine) {
         }
     }
     EXPECT_THROW(Script::load("/no/such/script.txt"), ScriptError);
+}
+
+TEST(Script, AClickNamesAnObjectWithSpacesInQuotes) {
+    const struct {
+        const char* line;
+        const char* name;
+    } cases[] = {
+        {"at 1 click \"Stats Button\"", "Stats Button"},
+        {"at 1 click   \"Stat Panel/Window/Rows/hp/Plus\"   # the first row",
+         "Stat Panel/Window/Rows/hp/Plus"},
+        {"at 1 click \"FlyButton\"", "FlyButton"},
+        {"at 1 click \" Padded \"", " Padded "},
+    };
+    for (const auto& c : cases) {
+        const Script s = Script::parse(c.line, "q.txt");
+        ASSERT_EQ(s.actions.size(), 1u) << c.line;
+        EXPECT_EQ(s.actions[0].kind, ScriptAction::Kind::Click);
+        EXPECT_EQ(s.actions[0].name, c.name) << c.line;
+    }
 }
 
 TEST(ScriptPlayer, FeedsTheDevicesPathWhenEachActionIsDue) {

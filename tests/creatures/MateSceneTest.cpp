@@ -8,6 +8,8 @@
 #include "combat/Player.h"
 #include "creatures/BasicPlayerController.h"
 #include "creatures/DragonMateController.h"
+#include "creatures/RegionController.h"
+#include "dragon/DragonCont.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -119,6 +121,40 @@ TEST_F(MateScene, AtLevelEightThePlayerWinsTheSapphireMateWhichThenFollows) {
     // It set off 27 units away; on the slopes of the shore it comes round to the
     // player's side without quite settling on the spot.
     EXPECT_LT(gap.magnitude(), 10.0f) << "it came to the player's side";
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(MateScene, AWalkingMateComesToRestCloseToItsSpotWhereverItSetOffFrom) {
+    Prefs::global().SetInt("level", 8);
+    Prefs::global().SetInt("mateSapphireMate", 1);
+    load("Valley");
+    // No monsters: nothing hits the player, so the mate only follows.
+    std::vector<RegionController*> regions;
+    world.FindObjectsOfType<RegionController>(regions);
+    ASSERT_FALSE(regions.empty());
+    for (RegionController* r : regions) r->gameObject().SetActive(false);
+    seconds(0.5f);
+    Player* player = BasicPlayerController::pl.get();
+    ASSERT_NE(player, nullptr);
+    GameObject* sapphire = world.Find("SapphireMate");
+    ASSERT_NE(sapphire, nullptr);
+    ASSERT_TRUE(sapphire->GetComponent<DragonMateController>()->didmate);
+    const Vec3 from = sapphire->transform().position();
+    // The player stands still at each of these places from the mate; the mate comes to it.
+    const Vec3 places[] = {{-25, 0.5f, 0}, {0, 0.5f, 20}, {18, 0.5f, -12}, {-6, 0.5f, -6}};
+    for (const Vec3& offset : places) {
+        SCOPED_TRACE(std::to_string(offset.x) + ", " + std::to_string(offset.z));
+        player->transform().setPosition(from + offset);
+        seconds(10);
+        const Vec3 spot = player->transform().position() + 3 * player->transform().right();
+        Vec3 gap = sapphire->transform().position() - spot;
+        gap.y = 0;
+        EXPECT_LT(gap.magnitude(), 3.5f) << "it settles at its spot, not some way off";
+        EXPECT_EQ(sapphire->GetComponent<DragonMateController>()->player->v, 0)
+            << "it has come to rest rather than circling the spot";
+        sapphire->transform().setPosition(from);
+        seconds(0.2f);
+    }
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 

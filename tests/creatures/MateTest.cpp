@@ -165,14 +165,17 @@ TEST_F(MateTest, AWalkingMateRunsToItsSpotAtThePlayersRightAndStopsWithinItsDist
         bool foll;
     } rows[] = {
         {{0, 0, 6.5f}, 0, 1.3f, 0, true},    // beyond twice mdist: runs, latch set
-        {{0, 0, 4}, 0, 1.3f, 0, true},       // still beyond mdist
+        {{0, 0, 4}, 0, 1.3f / 3, 0, true},   // still beyond mdist: slows as it comes in
+        {{0, 0, 3.3f}, 0, 1.3f * 0.25f, 0, true},  // at the edge: a quarter of the run, no less
         {{0, 0, 3}, 0, 0, 0, true},          // at mdist: stops, latch kept
-        {{0, 0, 2}, 1, 0, 0, true},          // close, but the player walks on
+        {{0, 1.5f, 2}, 1, 0, 0, true},       // close over the ground, but the player walks on
         {{0, 0, 2}, 0, 0, 0, false},         // close and the player stands: latch clear
-        {{4, 0, 4}, 0, 1.3f * 0.70710678f, kPi / 4, false},  // ahead to the right: slows to turn
-        {{4, 0, 0}, 0, 1.3f * 0.2f, kPi / 2, false},  // beside it: creeps while it turns
-        {{-5, 0, 0}, 0, 1.3f * 0.2f, -kPi / 2, false},
+        {{0, 3.5f, 2}, 0, 0, 0, false},      // close over the ground, the player higher up
+        {{5, 0, 5}, 0, 1.3f * 0.70710678f, kPi / 4, true},  // ahead to the right: slows to turn
+        {{6, 0, 0}, 0, 1.3f * 0.2f, kPi / 2, true},  // beside it: creeps while it turns
+        {{-7, 0, 0}, 0, 1.3f * 0.2f, -kPi / 2, true},
         {{0, 0, -7}, 0, 1.3f * 0.2f, kPi, true},      // behind it: turns round before running
+        {{0, 0, -4.5f}, 0, 1.3f * 0.2f * 0.5f, kPi, true},  // closer behind it: slower still
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.spot.x + r.spot.z);

@@ -184,6 +184,21 @@ TEST_F(MinimapTest, TheScanRepeatsEverySecondOfGameTime) {
     EXPECT_EQ(shownDots(*m).size(), 1u);
 }
 
+TEST_F(MinimapTest, TheScanStartsOverWhenTheRadarIsShownAgain) {
+    Minimap* m = radar(4);
+    f.frame();
+    // The HUD hidden (a screen over it) and shown again.
+    m->gameObject().SetActive(false);
+    creature({5, 0, 5});  // came while it was hidden
+    f.frame();
+    m->gameObject().SetActive(true);
+    f.frame();
+    EXPECT_EQ(shownDots(*m).size(), 1u) << "shown again, the radar looks round at once";
+    creature({-5, 0, 5});
+    for (int i = 0; i < 62; ++i) f.frame();
+    EXPECT_EQ(shownDots(*m).size(), 2u) << "and keeps looking every second";
+}
+
 TEST_F(MinimapTest, CreaturesOnOtherLayersGetNoDot) {
     creature({5, 0, 5}, kMate);
     creature({-5, 0, 5}, 0);
