@@ -221,7 +221,18 @@ TEST_F(Wading, WolvesChasingTheDragonOutIntoTheDeepStopAtItsEdge) {
         w->GetComponent<MobController>()->target = dragon;
         pack.push_back(w);
     }
-    seconds(8);
+    seconds(7);
+    // Held at the edge they neither bob nor shake.
+    std::vector<float> low(pack.size(), 1e9f), high(pack.size(), -1e9f);
+    for (int i = 0; i < 60; ++i) {
+        seconds(1.0f / 60);
+        for (std::size_t k = 0; k < pack.size(); ++k) {
+            low[k] = std::min(low[k], pack[k]->transform().position().y);
+            high[k] = std::max(high[k], pack[k]->transform().position().y);
+        }
+    }
+    for (std::size_t k = 0; k < pack.size(); ++k)
+        EXPECT_LT(high[k] - low[k], 0.1f) << "wolf " << k << " bobs at the edge";
     const Vec3 d = dragon->transform().position();
     const Wet dw = wet(d);
     EXPECT_NEAR(d.y, dw.surface - ground->deepWater, 0.15f) << "the dragon is not at the bottom";

@@ -359,9 +359,9 @@ Heightmap Terrain::generate(std::vector<RiverSection>* courseOut, RiverField* fi
                     0.5f + 0.08f * std::sin(v * 6.2831853f * 1.3f + static_cast<float>(seed));
                 const float d = std::fabs(u - centre);
                 const float profile = smoothstep(0.02f, std::max(lakeRadius, 0.03f) * 1.6f, d);
-                const float river = 1 - smoothstep(0.0f, 0.025f, d);
+                const float channel = 1 - smoothstep(0.0f, 0.025f, d);
                 h = height * n * (0.2f + 0.8f * profile) + height * 0.35f * profile * profile -
-                    river * lakeDepth;
+                    channel * lakeDepth;
             }
             map.heights[static_cast<std::size_t>(iz * res + ix)] =
                 h + 0.6f * detail.at(u * 90.0f, v * 90.0f);
