@@ -18,7 +18,9 @@
 #include "platform/math/Random.h"
 #include "platform/render/Screen.h"
 #include "platform/services/Prefs.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/ui/Text.h"
 #include "combat/DebugHitKey.h"
 #include "ui/CharPanel.h"
@@ -190,6 +192,49 @@ TEST_F(ValleyHud, TheHelpLineNamesTheControlsAndTheDebugKeyOnlyWithDebug) {
     const std::string developers = text("Game/Ground/Hint/Hint Text");
     DebugHitKey::enabled = false;
     EXPECT_NE(developers.find(debug), std::string::npos) << developers;
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(ValleyHud, EachPanelDialogDimsTheWholeHudTakesItsTouchesAndHidesItUnderItsWindow) {
+    struct Dialog {
+        const char* opener;
+        const char* key;
+        const char* window;
+    };
+    const Dialog dialogs[] = {
+        {"Pause Button", "Paused", "Pause Screen/Window"},
+        {"Stats Button", "stats", "Stat Panel/Window"},
+        {"Skills Button", "skills", "Skill Panel/Window"},
+    };
+    frames(10);
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.key);
+        const Vec2 opener = find(d.opener)->GetComponent<ui::RectTransform>()->screenRect().center();
+        tap(d.opener);
+        ASSERT_TRUE(shown(d.key));
+        GameObject& screen = NavigationManager::Get(d.key)->gameObject();
+        const ui::Rect covered = screen.GetComponent<ui::RectTransform>()->screenRect();
+        EXPECT_LE(covered.xMin(), 0);
+        EXPECT_LE(covered.yMin(), 0);
+        EXPECT_GE(covered.xMax(), 1280);
+        EXPECT_GE(covered.yMax(), 720);
+        const auto* backdrop = screen.GetComponent<ui::Image>();
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_GE(backdrop->color.a, 0.6f) << "dark enough to dim the HUD";
+        EXPECT_EQ(find(d.window)->GetComponent<ui::Image>()->color.a, 1) << "nothing of the HUD reads through";
+        // The button that opened it, and the corners, reach the dialog, not the HUD.
+        auto& ui = world.service<ui::UiSystem>();
+        for (Vec2 at : {Vec2{2, 2}, Vec2{1278, 718}, opener}) {
+            const ui::Graphic* hit = ui.raycast(at);
+            ASSERT_NE(hit, nullptr);
+            bool inDialog = false;
+            for (const Transform* t = &hit->transform(); t; t = t->parent()) inDialog = inDialog || t == &screen.transform();
+            EXPECT_TRUE(inDialog) << at.x << ", " << at.y << " reaches " << hit->gameObject().name;
+        }
+        NavigationManager::SetActive(d.key, false);
+        if (d.key == std::string("Paused")) Time::setTimeScale(1);
+        frames(2);
+    }
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 

@@ -5,12 +5,14 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 #include "ui/tween/XTweenAlpha.h"
 #include "ui/tween/XTweenBlink.h"
 #include "ui/tween/XTweenColor.h"
+#include "ui/tween/XTweenGroupAlpha.h"
 
 namespace ew {
 namespace {
@@ -213,6 +215,34 @@ TEST_F(XTweenGraphicTest, BlinkStartingHiddenShowsAfterTheOffTime) {
         seen += own->enabled() ? 'S' : 'H';
     }
     EXPECT_EQ(seen, "HHSSH");
+}
+
+TEST_F(XTweenGraphicTest, GroupAlphaFadesAWholePanelAndLeavesItsRowsAsAuthored) {
+    GameObject* panel = make("Panel");
+    auto* row = graphic<ui::Image>(make("Row", panel), Color(1, 1, 1, 0.1f));
+    auto* t = startedTween<XTweenGroupAlpha>(panel);
+    auto* group = panel->GetComponent<ui::CanvasGroup>();
+    ASSERT_NE(group, nullptr) << "the tween brings its group";
+    struct Step {
+        float factor;
+        bool backwards;
+        float alpha;
+        bool touches;
+    };
+    const Step steps[] = {
+        {0, false, 0, false},   // not showing yet: no touches on an invisible panel
+        {0.5f, false, 0.5f, true},
+        {1, false, 1, true},
+        {0.5f, true, 0.5f, false},  // being hidden
+        {2, false, 1, true},        // the factor is held to the range
+    };
+    for (const Step& s : steps) {
+        t->reverse = s.backwards ? -1 : 0;
+        t->Sample(s.factor);
+        EXPECT_FLOAT_EQ(group->alpha, s.alpha) << s.factor;
+        EXPECT_EQ(group->blocksRaycasts, s.touches) << s.factor << (s.backwards ? " backwards" : "");
+        EXPECT_FLOAT_EQ(row->color.a, 0.1f) << "the row keeps its own alpha";
+    }
 }
 
 }  // namespace
