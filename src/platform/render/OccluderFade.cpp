@@ -47,8 +47,9 @@ void OccluderFade::begin(const Vec3& camera, const Vec3& forward, const ViewSubj
         const Vec3 toSubject = s.centre - camera;
         const float distance = toSubject.magnitude();
         if (!std::isfinite(distance)) continue;
-        // Up to the subject's near side: what stands beside or behind it hides nothing.
-        const float reach = std::max(distance - s.radius, 0.0f);
+        // Up to where the widening reaches the subject's near side: what stands beside or
+        // behind it hides nothing.
+        const float reach = std::max(distance - 2 * s.radius, 0.0f);
         const Vec3 to = distance > 1e-6f ? camera + toSubject * (reach / distance) : camera;
         const auto slot = static_cast<std::size_t>(subjectCount_++);
         views_[slot] = {camera, to, s.radius};

@@ -22,10 +22,10 @@ struct ViewSubject {
 /// view (the player's character, the monster it fights), so that the renderer can
 /// draw those things faded, and eases each one's fade in and out.
 ///
-/// The view of a subject is the line from the camera to the subject's near side
-/// (so nothing behind or beside the subject counts), widened by the subject's
-/// radius to the sides and upward, and by a little of it downward, so the ground
-/// the subject stands on never counts. Whatever crowds the lens (within reach of
+/// The view of a subject is the line from the camera toward the subject, widened
+/// by the subject's radius to the sides and upward and by a little of it downward
+/// (so the ground the subject stands on never counts), ending where the widened
+/// view meets the subject's near side (so nothing behind or beside it counts). Whatever crowds the lens (within reach of
 /// the camera and rising to its height, such as a trunk right in front of it)
 /// counts too.
 ///

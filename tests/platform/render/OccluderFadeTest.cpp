@@ -57,6 +57,7 @@ TEST_F(OccluderFadeFixture, OnlyWhatStandsBetweenCameraAndSubjectOrCrowdsTheLens
         {"a wolf well beside the line", {3.4f, 0, -5.6f}, {4.6f, 1.6f, -4.4f}, false},
         {"a wolf behind the subject", {-0.6f, 0, 2.4f}, {0.6f, 1.6f, 3.6f}, false},
         {"a wolf beside the subject", {2.4f, 0, -0.6f}, {3.6f, 1.6f, 0.6f}, false},
+        {"a wolf biting the subject's flank", {0.6f, 0, -0.4f}, {1.8f, 1.6f, 1}, false},
         {"a big tree behind the subject", {-4, 0, 3}, {4, 12, 9}, false},
         {"the ground slab the subject stands on", {-20, -1, -20}, {20, 0, 20}, false},
         {"a low rock below the lens", {-1, 0, -9.5f}, {1, 1.5f, -8}, false},
