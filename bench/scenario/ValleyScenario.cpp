@@ -10,10 +10,10 @@
 // --frames sets the number of measured frames (default 1800). The mates are the Valley's own
 // dragons, remembered in the store as won, so they join on their first frame as in a later game;
 // they run to the player's side and fight whatever strikes it. One line per run:
-//   valley mates=… mates_following=… mates_fighting=… monsters=… active=… chasing=… striking=…
-//   logic_median_ms=… logic_p99_ms=…
-//   anim_median_ms=… frame_median_ms=… frame_p99_ms=… cpu_median_ms=… allocs_per_frame=…
-//   hud_allocs_per_frame=… quiet_allocs_per_frame=… step_allocs=… startup_ms=… peak_rss_mb=…
+//   valley mates=… mates_following=… mates_fighting=… mates_farthest=… monsters=… active=…
+//   chasing=… striking=… logic_median_ms=… logic_p99_ms=… anim_median_ms=… frame_median_ms=…
+//   frame_p99_ms=… cpu_median_ms=… allocs_per_frame=… hud_allocs_per_frame=…
+//   quiet_allocs_per_frame=… step_allocs=… startup_ms=… peak_rss_mb=…
 //   [rendered quality=… frames=… draw_calls=… triangles=… library_allocs_per_frame=…
 //    libraries=name:count,…]
 // "logic" is the game's own steps plus physics (first frames, fixed steps with the physics step,
@@ -28,7 +28,8 @@
 // player's character in it (shown on screen when rendering: the window, the shaders and the
 // first present included); peak_rss_mb is the process's peak resident memory at the end.
 // mates_following counts the mates within kFollowCheck of the player after the measured frames,
-// mates_fighting those with an enemy; the mates' cost is the difference to a run with --mates 0.
+// mates_fighting those with an enemy, mates_farthest the distance of the farthest; the mates'
+// cost is the difference to a run with --mates 0.
 // When rendering, library_allocs_per_frame counts the mallocs of the shared libraries (the GL
 // driver above all), which are not ours, per library; what the driver's LLVM asks of the
 // standard library is put down to the driver too (attributeThroughStandardLibrary).
@@ -231,6 +232,7 @@ int valley(const std::vector<std::string>& args) {
     }
 
     int following = 0, fighting = 0;
+    float farthest = 0;
     if (player) {
         for (const Ref<Component>& ref : player->mates) {
             auto* mate = dynamic_cast<MateController*>(ref.get());
@@ -238,6 +240,7 @@ int valley(const std::vector<std::string>& args) {
             const float d =
                 Vec3::Distance(mate->transform().position(), player->transform().position());
             following += d < kFollowCheck ? 1 : 0;
+            farthest = std::max(farthest, d);
             fighting += mate->enemy ? 1 : 0;
         }
     }
@@ -270,8 +273,8 @@ int valley(const std::vector<std::string>& args) {
     }
     const std::uint64_t stepAllocs = allocationCount() - before;
 
-    std::printf("valley mates=%d mates_following=%d mates_fighting=%d ", mates, following,
-                fighting);
+    std::printf("valley mates=%d mates_following=%d mates_fighting=%d mates_farthest=%.1f ", mates,
+                following, fighting, farthest);
     std::printf(
         "monsters=%zu active=%zu chasing=%d striking=%d logic_median_ms=%.3f "
         "logic_p99_ms=%.3f anim_median_ms=%.3f frame_median_ms=%.3f frame_p99_ms=%.3f "
