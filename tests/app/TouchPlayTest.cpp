@@ -113,7 +113,8 @@ TEST_F(TouchPlay, AtLevelTenItFliesWithThePadsAndTheMateFollowsInTheAir) {
     EXPECT_FALSE(showing(r, "Ground"));
     // Up from the shore (10.7) and away from the start point (535, 378).
     EXPECT_GT(p["position"][1].get<double>(), 25) << p;
-    const double dx = p["position"][0].get<double>() - 535, dz = p["position"][2].get<double>() - 378;
+    const double dx = p["position"][0].get<double>() - 535;
+    const double dz = p["position"][2].get<double>() - 378;
     EXPECT_GT(dx * dx + dz * dz, 50.0 * 50.0) << "it flew forward, not only up" << p;
     ASSERT_EQ(r["mates"].size(), 1u);
     const nlohmann::json& m = r["mates"][0];

@@ -211,10 +211,11 @@ TEST_F(MateTest, AFlyingMateHoversUntilThePointAheadIsPastFlydistThenFollowsIt) 
         {{0, 0, 9}, 0, true, 0.5f, 0, 0},      // easing off over the last 12 units
         {{0, 0, 3.5f}, 1, true, 0.5f / 12, 0, 0},  // nearly there, the player flying on
         {{0, 6, 8}, 0, true, 7.0f / 12, 0, 1.2f},  // above: pitch 2 × (0.6 − 0)
-        {{6, 0, 6}, 0, true, (std::sqrt(72.0f) - 3) / 12 * 0.70710678f, kPi / 4, 0},  // to the right
+        // to the right: slowed by the bearing
+        {{6, 0, 6}, 0, true, (std::sqrt(72.0f) - 3) / 12 * 0.70710678f, kPi / 4, 0},
         {{26, 0, 0}, 0, true, 0, kPi / 2, 0},  // beside it: turns where it hovers
         {{0, 0, -26}, 0, true, 0, kPi, 0},     // behind it: the same
-        {{0, 0, 2.5f}, 1, true, -0.5f / 12, 0, 0},  // close while the player flies on: still following
+        {{0, 0, 2.5f}, 1, true, -0.5f / 12, 0, 0},  // close, the player flying on: following
         {{0, 0, 5.5f}, 0, false, 0, 0, 0},     // within twice mdist, the player nearly still: holds
         {{0, 0, 20}, 0, false, 0, 0, 0},
     };
