@@ -280,8 +280,10 @@ struct Run {
             const auto seen = aloft.find(name);
             const Aloft a = seen == aloft.end() ? Aloft{} : seen->second;
             const Vec3 gap = own->transform().position() - leader->transform().position();
+            const Vec3 at = own->transform().position();
             out.push_back({{"name", name},
                            {"level", own->level},
+                           {"position", {at.x, at.y, at.z}},
                            {"flying", flies(own)},
                            {"distance", gap.magnitude()},
                            {"secondsAloft", a.seconds},

@@ -1,6 +1,7 @@
 #include "creatures/DragonMateController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dragon/DragonCont.h"
 #include "platform/core/GameObject.h"
@@ -53,10 +54,18 @@ void DragonMateController::fly() {
     const Vec3 q = transform().InverseTransformPoint(point);
     const float d = q.magnitude();
     if (d > flydist) foll = true;
-    if (d < keep && leader->v < kStillControl) foll = false;
+    // It holds station once it is close to a leader that stays put: the air gives a dragon
+    // no grip to stop on a point, and sent on to within `mdist` it would wheel about it.
+    if (d < kHoldShare * keep && leader->v < kStillControl) foll = false;
     if (foll) {
-        self->v = std::min(d - keep, 1.0f);
-        self->h = bearing(q);
+        // Slowed by the bearing: a flying dragon turns at the same rate whatever its speed, so
+        // at speed it would circle a point beside it (a hovering leader's) for ever. In the air
+        // it can turn where it hovers, so for a point beside or behind it it stops to turn.
+        const float b = bearing(q);
+        // And it eases off over the last kBraking units: the forward control is smoothed over
+        // two seconds in the air, so a dragon that slowed only at the point would sail past it.
+        self->v = std::min((d - keep) / kBraking, 1.0f) * std::max(std::cos(b), 0.0f);
+        self->h = b;
         const Vec3 n = q.normalized();
         self->p = 2 * (n.y - transform().forward().y);
     } else {

@@ -18,6 +18,11 @@ class DragonMateController : public MateController {
   public:
     /// The follow point in flight lies this far along the player's forward axis.
     static constexpr float kAheadOffset = 5;
+    /// Flying, the follow latch clears within this many times `mdist` of the point while the
+    /// leader stays put: the mate then holds station there.
+    static constexpr float kHoldShare = 2;
+    /// Flying after the point, the mate slows over this many units before `mdist`.
+    static constexpr float kBraking = 12;
 
     /// The distance at which a flying mate sets off after the player.
     float flydist = 25;

@@ -71,7 +71,11 @@ float MateController::runControl(float b) {
     // about `h` radians a second: at full run it would circle a point beside it for ever.
     // It runs flat out at what lies ahead and slows to a creep to turn towards what does
     // not (on the spot it would barely turn against the ground's grip).
-    return kRunControl * std::max(std::cos(b), kTurnCreep);
+    return kRunControl * turnShare(b);
+}
+
+float MateController::turnShare(float b) {
+    return std::max(std::cos(b), kTurnCreep);
 }
 
 Hitable* MateController::liveEnemy() {

@@ -83,6 +83,9 @@ class MateController : public PlayerController, public MateLink {
     /// ahead, less the more the point lies to the side, a fifth of it from the side round
     /// to behind.
     static float runControl(float b);
+    /// The share of a forward control kept for a point at bearing `b`: all of it straight
+    /// ahead, less the more it lies to the side, a fifth from the side round to behind.
+    static float turnShare(float b);
     /// The share of the run control left at distance `d` from the follow spot: all of it from
     /// twice `keep` out, less and less closer in.
     static float approachShare(float d, float keep);

@@ -131,9 +131,23 @@ void DragonCont::FixedUpdate() {
     if (!body) return;
     Transform& tr = transform();
     const Vec3 pos = tr.position();
-    if (Physics::Raycast(pos + Vec3::up() * 2, Vec3::down(), kProbeReach, layermask_, hit_)) {
+    // The dragon's own body is passed through: the mask leaves out the layer it started on, but a
+    // mate that joins the player moves to another layer, and would otherwise find itself half a
+    // unit below and take lift for ever (climbing while it means to hover).
+    Vec3 from = pos + Vec3::up() * 2;
+    float below = 0;
+    for (int tries = 0; tries < kProbeSkips; ++tries) {
+        if (!Physics::Raycast(from, Vec3::down(), kProbeReach - below, layermask_, hit_)) break;
         const GameObject* ground = hit_.gameObject();
-        height_ = ground && ground->layer() == kWaterLayer ? kProbeReach : hit_.distance;
+        if (ground && ground->transform().IsChildOf(&tr)) {
+            const float skip = hit_.distance + kProbeSkipGap;
+            from.y -= skip;
+            below += skip;
+            if (below >= kProbeReach) break;
+            continue;
+        }
+        height_ = ground && ground->layer() == kWaterLayer ? kProbeReach : below + hit_.distance;
+        break;
     }
     Animator* a = anim_.get();
     if (a) a->SetFloat("height", height_);

@@ -48,6 +48,10 @@ class DragonCont : public Player {
     static constexpr int kWaterLayer = 4;
     /// What the ground probe reads over water (and its reach).
     static constexpr float kProbeReach = 400;
+    /// The ground probe passes through the dragon's own colliders, at most this many of them.
+    static constexpr int kProbeSkips = 4;
+    /// How far past a collider of its own the probe starts again.
+    static constexpr float kProbeSkipGap = 0.01f;
     /// Flight and the big body both need this level.
     static constexpr int kFlightLevel = 10;
     static constexpr int kNeckCount = 5;

@@ -20,6 +20,7 @@
 #include "platform/services/Prefs.h"
 #include "platform/ui/Text.h"
 #include "ui/GameGUI.h"
+#include "input/CrossInput.h"
 
 namespace ew::test {
 namespace {
@@ -155,6 +156,47 @@ TEST_F(MateScene, AWalkingMateComesToRestCloseToItsSpotWhereverItSetOffFrom) {
         sapphire->transform().setPosition(from);
         seconds(0.2f);
     }
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(MateScene, AFlyingMateHoldsStationByAHoveringPlayerRatherThanClimbingOrWheelingRound) {
+    Prefs::global().SetInt("level", 10);
+    Prefs::global().SetInt("mateIvoryMate", 1);
+    load("Valley");
+    std::vector<RegionController*> regions;
+    world.FindObjectsOfType<RegionController>(regions);
+    for (RegionController* r : regions) r->gameObject().SetActive(false);
+    seconds(6);  // the mate walks to the player's side
+    Player* player = BasicPlayerController::pl.get();
+    ASSERT_NE(player, nullptr);
+    GameObject* ivory = world.Find("IvoryMate");
+    ASSERT_NE(ivory, nullptr);
+    auto* mate = ivory->GetComponent<DragonMateController>();
+    ASSERT_TRUE(mate->didmate);
+    GameGUI::Call("Fly");
+    seconds(3);
+    ASSERT_TRUE(mate->dragon()->flying) << "it took off after the player";
+    // Side by side, the player hovering: the mate hovers too, at its height.
+    const float took = ivory->transform().position().y;
+    seconds(6);
+    EXPECT_NEAR(ivory->transform().position().y, took, 2.0f) << "it hovers rather than climbing";
+
+    // The player flies off for a few seconds and then hovers; the mate follows and then stays.
+    CrossInput::SetAxis(Axis::Vertical, 1);
+    seconds(4);
+    CrossInput::SetAxis(Axis::Vertical, 0);
+    seconds(20);
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 was = ivory->transform().position();
+        seconds(1);
+        const Vec3 now = ivory->transform().position();
+        SCOPED_TRACE("second " + std::to_string(i));
+        EXPECT_LT((now - was).magnitude(), 1.0f) << "it holds station instead of wheeling round";
+        EXPECT_LT((now - player->transform().position()).magnitude(), mate->flydist + 10)
+            << "near the player";
+        EXPECT_TRUE(mate->dragon()->flying);
+    }
+    CrossInput::SetAxis(Axis::Vertical, 0);
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 

@@ -207,12 +207,16 @@ TEST_F(MateTest, AFlyingMateHoversUntilThePointAheadIsPastFlydistThenFollowsIt) 
         float v, h, p;
     } rows[] = {
         {{0, 0, 20}, 0, false, 0, 0, 0},       // within flydist: holds still
-        {{0, 0, 25.1f}, 0, true, 1, 0, 0},     // past it: sets off, v = min(22.1, 1)
-        {{0, 0, 3.5f}, 0, true, 0.5f, 0, 0},   // slowing within a unit of mdist
-        {{0, 6, 8}, 0, true, 1, 0, 1.2f},      // above: pitch 2 × (0.6 − 0)
-        {{6, 0, 6}, 0, true, 1, kPi / 4, 0},   // to the right: the bearing
-        {{0, 0, 2.5f}, 1, true, -0.5f, 0, 0},  // close while the player flies on: still following
-        {{0, 0, 2.5f}, 0, false, 0, 0, 0},     // close with the player nearly still: holds
+        {{0, 0, 25.1f}, 0, true, 1, 0, 0},     // past it: sets off at full speed
+        {{0, 0, 9}, 0, true, 0.5f, 0, 0},      // easing off over the last 12 units
+        {{0, 0, 3.5f}, 1, true, 0.5f / 12, 0, 0},  // nearly there, the player flying on
+        {{0, 6, 8}, 0, true, 7.0f / 12, 0, 1.2f},  // above: pitch 2 × (0.6 − 0)
+        // to the right: slowed by the bearing
+        {{6, 0, 6}, 0, true, (std::sqrt(72.0f) - 3) / 12 * 0.70710678f, kPi / 4, 0},
+        {{26, 0, 0}, 0, true, 0, kPi / 2, 0},  // beside it: turns where it hovers
+        {{0, 0, -26}, 0, true, 0, kPi, 0},     // behind it: the same
+        {{0, 0, 2.5f}, 1, true, -0.5f / 12, 0, 0},  // close, the player flying on: following
+        {{0, 0, 5.5f}, 0, false, 0, 0, 0},     // within twice mdist, the player nearly still: holds
         {{0, 0, 20}, 0, false, 0, 0, 0},
     };
     for (const auto& r : rows) {
@@ -242,7 +246,7 @@ TEST_F(MateTest, AJoinedDragonMateTakesOffAndLandsAfterThePlayer) {
     seconds(2.5f);
     EXPECT_TRUE(m->dragon()->flying);
     EXPECT_TRUE(m->following()) << "in the air the point ahead of the player is past flydist";
-    EXPECT_EQ(m->player->v, 1);
+    EXPECT_GT(m->player->v, 0.95f) << "nearly full speed: the point lies almost straight ahead";
     GameGUI::Call("Fly");
     seconds(2.5f);
     EXPECT_FALSE(hero->flying);
