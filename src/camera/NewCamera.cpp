@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "dragon/DragonCont.h"
+#include "combat/Hitable.h"
 #include "flow/GameManager.h"
+#include "flow/PlayerSettings.h"
 #include "input/CrossInput.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -30,6 +32,14 @@ namespace {
 constexpr float kVelocityHold = 3;
 /// The share of the character's climb or dive the follow view takes on.
 constexpr float kClimbShare = 0.3f;
+/// A kick's strength: a scratch gives kLeastKick, a blow of kFullKickShare of the
+/// maximum health and more the full kick.
+constexpr float kLeastKick = 0.3f;
+constexpr float kFullKickShare = 0.25f;
+/// Half-swings of the shake within a kick.
+constexpr float kKickSwings = 3;
+/// The view's distance from the rig a kick is measured on, at least.
+constexpr float kLeastViewDistance = 2;
 
 /// Spherical interpolation of vectors: the direction turns by angle, the length
 /// changes linearly; from or to the zero vector it is a straight blend.
@@ -194,12 +204,61 @@ void NewCamera::keepInView(GameObject* target) {
     view->keepInView(1, locked, centre, radius);
 }
 
+void NewCamera::kick(float share) {
+    if (PlayerSettings::reducedMotion() || !(share > 0)) return;
+    const float strength =
+        std::clamp(kLeastKick + (1 - kLeastKick) * share / kFullKickShare, 0.0f, 1.0f);
+    float distance = kLeastViewDistance;
+    if (const GameObject* view = offset.get()) {
+        const Vec3 from = transform().position();
+        distance = std::max(distance, Vec3::Distance(view->transform().position(), from));
+    }
+    const float amplitude = strength * kickShare * distance;
+    // Blows that follow each other do not add up.
+    const float left = kickNow().magnitude();
+    kickAmplitude_ = std::max(amplitude, left);
+    kickAge_ = 0;
+}
+
+Vec3 NewCamera::kickNow() const {
+    if (kickAmplitude_ <= 0 || kickAge_ >= kickTime) return Vec3::zero();
+    const float u = kickAge_ / kickTime;
+    const float envelope = (1 - u) * (1 - u) * std::cos(u * kKickSwings * 3.14159265f);
+    const GameObject* view = offset.get();
+    const Transform& frame = view ? view->transform() : transform();
+    // Back and down, as a blow throws a head.
+    const Vec3 away = (frame.forward() * -0.8f - frame.up() * 0.6f).normalized();
+    return away * (kickAmplitude_ * envelope);
+}
+
+void NewCamera::watchBlows() {
+    GameObject* character = c_target.get();
+    Hitable* h = character ? character->GetComponent<Hitable>() : nullptr;
+    if (h != watched_.get()) {
+        watched_ = h;
+        if (h) watchedHP_ = h->HP;
+        return;
+    }
+    if (!h) return;
+    if (h->HP < watchedHP_ && h->maxhp > 0) {
+        kick((watchedHP_ - h->HP) / static_cast<float>(h->maxhp));
+    }
+    watchedHP_ = h->HP;
+}
+
 void NewCamera::LateUpdate() {
+    Transform& rig = transform();
+    // Take last frame's kick off first, so the modes work from their own placement.
+    if (kickApplied_ != Vec3::zero()) {
+        rig.setPosition(rig.position() - kickApplied_);
+        kickApplied_ = Vec3::zero();
+    }
+    watchBlows();
+    if (PlayerSettings::reducedMotion()) kickAmplitude_ = 0;
     GameObject* target = followed();
     keepInView(target);
     if (!target) return;
     const Transform& T = target->transform();
-    Transform& rig = transform();
     const float dt = Time::deltaTime();
     switch (type) {
         case CameraType::SmoothFollow:
@@ -229,6 +288,9 @@ void NewCamera::LateUpdate() {
             rig.setRotation(Quat::Euler(y, x, 0));
             break;
     }
+    kickAge_ = std::min(kickAge_ + dt, kickTime);
+    kickApplied_ = kickNow();
+    if (kickApplied_ != Vec3::zero()) rig.setPosition(rig.position() + kickApplied_);
 }
 
 }  // namespace ew

@@ -15,6 +15,7 @@ namespace ew {
 
 class Camera;
 class GameObject;
+class Hitable;
 class Rigidbody;
 class Transform;
 
@@ -38,6 +39,10 @@ public:
     /// Orbit turn rates, degrees per second at full input.
     float xSpeed = 120;
     float ySpeed = 120;
+    /// The kick of the strongest blow, as a share of the view's distance from the rig.
+    float kickShare = 0.04f;
+    /// Seconds a kick takes to die away.
+    float kickTime = 0.3f;
 
     template <class F>
     static void Describe(F& f) {
@@ -45,6 +50,8 @@ public:
         f("t_target", &NewCamera::t_target);
         f("xSpeed", &NewCamera::xSpeed, Range{-100000, 100000});
         f("ySpeed", &NewCamera::ySpeed, Range{-100000, 100000});
+        f("kickShare", &NewCamera::kickShare, Range{0, 1});
+        f("kickTime", &NewCamera::kickTime, Range{0.01, 5});
     }
 
     /// Registers "cameraswitch".
@@ -70,6 +77,15 @@ public:
 
     CameraType currentType() const { return type; }
 
+    /// Jolt the view for a blow that took `share` of the character's maximum health:
+    /// the rig is thrown back and down from where its mode placed it and shakes back
+    /// to that place within `kickTime`. The mode's placement itself never changes.
+    /// Blows taken by the followed player character kick on their own; nothing
+    /// kicks with the player's reduced motion setting.
+    void kick(float share);
+    /// How far the kick moves the rig from its placement now (zero when still).
+    Vec3 kickOffset() const { return kickApplied_; }
+
 private:
     void takeCharacter();
     /// The object followed now: `t_target` if set, else the player's character.
@@ -88,6 +104,14 @@ private:
     Vec3 velocity;
     float x = 0;
     float y = 0;
+    void watchBlows();
+    Vec3 kickNow() const;
+
+    Ref<Hitable> watched_;
+    float watchedHP_ = 0;
+    float kickAmplitude_ = 0;
+    float kickAge_ = 0;
+    Vec3 kickApplied_;
     std::uint64_t subscription_ = 0;
     bool subscribed_ = false;
 };

@@ -17,8 +17,14 @@ void DamageText::Start() {
     if (text_) ca_ = text_->color;
 }
 
+void DamageText::riseAbove(float height) {
+    // The number's last frame is at about one second.
+    const float top = curve.Evaluate(1);
+    riseScale_ = top > 1e-3f && height > top ? height / top : 1;
+}
+
 void DamageText::Update() {
-    transform().setPosition(pos_ + Vec3::up() * curve.Evaluate(time_));
+    transform().setPosition(pos_ + Vec3::up() * (curve.Evaluate(time_) * riseScale_));
     time_ += Time::deltaTime();
     ca_.a = alpha.Evaluate(time_);
     if (TextMesh* t = text_.get()) t->color = ca_;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "combat/DamageText.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Register.h"
@@ -13,6 +14,13 @@
 namespace ew {
 
 EW_REGISTER_COMPONENT(Hitable)
+
+namespace {
+
+/// How far above the health bar's anchor a damage number ends its rise.
+constexpr float kNumberClearance = 1.0f;
+
+}  // namespace
 
 void Hitable::Start() {
     Transform* bar = transform().Find("HP");
@@ -45,7 +53,15 @@ void Hitable::Hit(float val, GameObject* attacker) {
         } else {
             GameObject* number = world().Instantiate(*templ);
             number->GetComponentInChildren<TextMesh>(true)->text = std::to_string(Mathf::ToIntSaturated(val * 10.0f));
-            number->transform().setPosition(transform().position() + Vec3::up());
+            const Vec3 at = transform().position() + Vec3::up();
+            number->transform().setPosition(at);
+            // The bar sits over the head: a tall body's number rises clear above it.
+            if (GameObject* bar = hppan_.get()) {
+                if (auto* rising = number->GetComponent<DamageText>()) {
+                    const float top = bar->transform().position().y + kNumberClearance;
+                    rising->riseAbove(top - at.y);
+                }
+            }
         }
     }
     HP -= val;

@@ -18,6 +18,8 @@ class World;
 ///     lookSensitivity   50–200   100      % of the flight turn and pitch input and of the
 ///                                          orbit camera's drag
 ///     largeText         0–1      0        1: the play scenes' HUD texts at 1.25×
+///     reducedMotion     0–1      0        1: no red flash at the screen's edge and no camera
+///                                          kick when the player's character is hit
 ///
 /// A stored value outside its range reads as the nearest bound, with the store's warning. The
 /// values in force are a copy taken by `apply`, which the game calls at every scene load and
@@ -33,8 +35,9 @@ class PlayerSettings {
     static constexpr Setting kInvertPitch{"invertPitch", 0, 0, 1};
     static constexpr Setting kLookSensitivity{"lookSensitivity", 100, 50, 200};
     static constexpr Setting kLargeText{"largeText", 0, 0, 1};
-    static constexpr Setting kAll[] = {kMusicVolume, kSfxVolume, kInvertPitch, kLookSensitivity,
-                                       kLargeText};
+    static constexpr Setting kReducedMotion{"reducedMotion", 0, 0, 1};
+    static constexpr Setting kAll[] = {kMusicVolume, kSfxVolume,  kInvertPitch, kLookSensitivity,
+                                       kLargeText,   kReducedMotion};
     /// The size of the HUD's texts with larger text on.
     static constexpr float kLargeTextScale = 1.25f;
 
@@ -58,6 +61,8 @@ class PlayerSettings {
     static float lookScale() { return static_cast<float>(value(kLookSensitivity)) / 100.0f; }
     /// The factor on the HUD's font sizes: 1, or kLargeTextScale with larger text on.
     static float textScale() { return value(kLargeText) != 0 ? kLargeTextScale : 1.0f; }
+    /// Hits on the player's character neither flash the screen's edge nor kick the camera.
+    static bool reducedMotion() { return value(kReducedMotion) != 0; }
     /// The flight's pitch input as the player wants it: inverted if asked, times the sensitivity.
     static float pitchInput(float raw) { return (invertPitch() ? -raw : raw) * lookScale(); }
 

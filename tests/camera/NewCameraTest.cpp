@@ -6,7 +6,9 @@
 #include "../flow/TempStore.h"
 #include "camera/NewCamera.h"
 #include "camera/NewCameraSettings.h"
+#include "combat/Hitable.h"
 #include "flow/GameManager.h"
+#include "flow/PlayerSettings.h"
 #include "input/CrossInput.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/HardwareInput.h"
@@ -17,6 +19,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/services/Prefs.h"
 #include "ui/GameGUI.h"
 
 namespace ew {
@@ -365,6 +368,92 @@ TEST_F(NewCameraTest, TheViewKeepsTheFollowedCharacterInView) {
     world.Tick(kFrame);
     ASSERT_EQ(lens->keptInView(kept), 1);
     EXPECT_EQ(kept[0].object, other);
+}
+
+TEST_F(NewCameraTest, AKickDiesAwayAndLeavesTheRigWhereItsModePlacesIt) {
+    const CameraType modes[] = {CameraType::SmoothFollow, CameraType::SmoothFollow2, CameraType::Fixed,
+                                CameraType::Velocity, CameraType::Orbit};
+    for (CameraType mode : modes) {
+        SCOPED_TRACE(EnumNames<CameraType>::names[static_cast<int>(mode)]);
+        reset();
+        World w;
+        GameObject* ch = w.CreateGameObject("Ember");
+        ch->tag = "Player";
+        ch->transform().setPosition({10, 0, 20});
+        GameObject* spot = w.CreateGameObject("Behind", &ch->transform());
+        spot->transform().setLocalPosition({0, 2, -5});
+        ch->AddComponent<NewCameraSettings>()->settings.push_back(Setting{mode, spot});
+        w.CreateGameObject("GameManager")->AddComponent<GameManager>();
+        // Two rigs on the same character: one is kicked, the other shows the placement.
+        auto makeRig = [&](const char* name) {
+            GameObject* r = w.CreateGameObject(name);
+            w.CreateGameObject("View", &r->transform());
+            return r->AddComponent<NewCamera>();
+        };
+        NewCamera* kicked = makeRig("Kicked Rig");
+        NewCamera* still = makeRig("Still Rig");
+        w.Tick(kFrame);
+        // The character walks and turns through the kick.
+        auto step = [&] {
+            ch->transform().Translate(Vec3(0.1f, 0, 0.2f));
+            ch->transform().Rotate(Vec3(0, 1.5f, 0));
+            w.Tick(kFrame);
+        };
+        step();
+        kicked->kick(0.3f);
+        step();
+        const float moved = Vec3::Distance(kicked->transform().position(), still->transform().position());
+        EXPECT_GT(moved, 0.02f) << "a kick shows";
+        EXPECT_NEAR(moved, kicked->kickOffset().magnitude(), 1e-4f);
+        for (int i = 0; i < static_cast<int>(kicked->kickTime / kFrame) + 2; ++i) step();
+        EXPECT_EQ(kicked->kickOffset(), Vec3::zero());
+        expectNear(kicked->transform().position(), still->transform().position(), 1e-4f);
+        EXPECT_TRUE(kicked->transform().rotation() == still->transform().rotation());
+        expectNear(kicked->offset.get()->transform().position(), still->offset.get()->transform().position(),
+                   1e-4f);
+        for (int i = 0; i < 60; ++i) step();
+        expectNear(kicked->transform().position(), still->transform().position(), 1e-4f);  // no drift
+    }
+}
+
+TEST_F(NewCameraTest, ABlowOnThePlayerKicksByItsShareOfHealthAndReducedMotionKeepsItStill) {
+    NewCamera* cam = scene({CameraType::Fixed});
+    auto* body = player->AddComponent<Hitable>();
+    body->HP = 200;
+    body->maxhp = 200;
+    run(0.1f);
+    auto peak = [&](float damage) {
+        body->HP = 200;
+        run(0.5f);
+        body->HP -= damage;
+        float most = 0;
+        for (int i = 0; i < 30; ++i) {
+            world.Tick(kFrame);
+            most = std::max(most, cam->kickOffset().magnitude());
+        }
+        return most;
+    };
+    struct Case {
+        float damage;
+    } cases[] = {{2}, {20}, {50}};
+    float last = 0;
+    for (const Case& c : cases) {
+        const float kick = peak(c.damage);
+        EXPECT_GT(kick, last) << c.damage;
+        last = kick;
+    }
+    EXPECT_NEAR(peak(150), last, 1e-4f) << "held at the strongest kick";
+    EXPECT_EQ(peak(0), 0) << "no blow, no kick";
+    EXPECT_EQ(peak(-30), 0) << "healing does not kick";
+
+    PlayerSettings::set(PlayerSettings::kReducedMotion, 1);
+    EXPECT_EQ(peak(50), 0);
+    cam->kick(1);
+    world.Tick(kFrame);
+    EXPECT_EQ(cam->kickOffset(), Vec3::zero());
+    EXPECT_EQ(cam->transform().position(), player->transform().position());
+    Prefs::global().DeleteAll();
+    PlayerSettings::apply();
 }
 
 }  // namespace

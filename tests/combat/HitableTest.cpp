@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,51 @@ TEST_F(HitableTest, ADamageNumberRisesAndFades) {
     for (int i = 0; i < 3; ++i) world.Tick(0.25f);  // placed at 0, 0.25, 0.5 s; faded at 0.75 s
     EXPECT_NEAR(number->transform().position().y, 1.5f, 1e-4) << "halfway up the ease";
     EXPECT_NEAR(number->GetComponent<TextMesh>()->color.a, 0.5f, 1e-4) << "halfway through the fade";
+}
+
+TEST_F(HitableTest, ADamageNumberRisesClearAboveItsCombatantsBar) {
+    // The bar sits over the head; a number starts one unit up, inside a tall body.
+    struct Case {
+        const char* who;
+        float barHeight;  // the "HP" child above the feet
+        float top;        // where the number's rise must end, at least
+    } cases[] = {
+        {"a short one keeps the usual rise", 0.5f, 2},
+        {"a goblin", 2.25f, 3.25f},
+        {"a troll", 4.1f, 5.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        GameObject* o = world.CreateGameObject("monster");
+        o->transform().setPosition({2, 0, 3});
+        world.CreateGameObject("HP", &o->transform())->transform().setLocalPosition({0, c.barHeight, 0});
+        auto* h = o->AddComponent<Hitable>();
+        h->showdamage = true;
+        world.Tick(1.0f / 60);
+        h->Hit(1, nullptr);
+        GameObject* number = nullptr;
+        for (const auto& n : world.objects()) {
+            if (n->GetComponent<DamageText>() && !n->destroying()) number = n.get();
+        }
+        ASSERT_NE(number, nullptr);
+        EXPECT_FLOAT_EQ(number->transform().position().y, 1) << "it still appears one unit up";
+        float highest = 0, last = 0;
+        bool rising = true;
+        const Ref<GameObject> alive = number;
+        for (int frame = 0; frame < 120; ++frame) {
+            world.Tick(1.0f / 60);
+            if (!alive.get() || alive.get()->destroying()) break;
+            const float y = alive.get()->transform().position().y;
+            rising = rising && y >= last - 1e-5f;
+            last = y;
+            highest = std::max(highest, y);
+        }
+        EXPECT_TRUE(rising);
+        EXPECT_GE(highest, c.top - 0.02f);
+        EXPECT_LE(highest, std::max(c.top, 2.0f) + 0.05f) << "and no higher than it needs";
+        world.Destroy(o);
+        world.Tick(1.0f / 60);
+    }
 }
 
 }  // namespace

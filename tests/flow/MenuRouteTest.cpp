@@ -104,6 +104,7 @@ TEST(MenuRoute, SettingsRowsAreClickedAndKept) {
                                         "at 6.7 click btnInvertPitch\n"
                                         "at 6.8 click btnLargeText\n"
                                         "at 6.9 click btnLargeText\n"
+                                        "at 7.0 click btnReducedMotion\n"
                                         "at 7.2 quit\n";
     Options o;
     o.headless = true;
@@ -119,7 +120,7 @@ TEST(MenuRoute, SettingsRowsAreClickedAndKept) {
         const char* key;
         int value;
     } cases[] = {{"sfxVolume", 80}, {"musicVolume", 90}, {"lookSensitivity", 110},
-                 {"invertPitch", 1}, {"largeText", 0}};
+                 {"invertPitch", 1}, {"largeText", 0}, {"reducedMotion", 1}};
     for (const Case& c : cases) EXPECT_EQ(prefs.value(c.key, -1), c.value) << c.key;
     // The settings in force are the process's: back to the defaults for the tests after this.
     Prefs::global().DeleteAll();

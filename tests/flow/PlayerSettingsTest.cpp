@@ -45,7 +45,7 @@ TEST_F(PlayerSettingsTest, EachSettingSurvivesARestart) {
     } cases[] = {
         {PlayerSettings::kMusicVolume, 30},    {PlayerSettings::kSfxVolume, 0},
         {PlayerSettings::kInvertPitch, 1},     {PlayerSettings::kLookSensitivity, 150},
-        {PlayerSettings::kLargeText, 1},
+        {PlayerSettings::kLargeText, 1},       {PlayerSettings::kReducedMotion, 1},
     };
     for (const Case& c : cases) PlayerSettings::set(c.setting, c.value);
     for (const Case& c : cases) {
@@ -64,6 +64,7 @@ TEST_F(PlayerSettingsTest, EachSettingSurvivesARestart) {
     EXPECT_TRUE(PlayerSettings::invertPitch());
     EXPECT_FLOAT_EQ(PlayerSettings::lookScale(), 1.5f);
     EXPECT_FLOAT_EQ(PlayerSettings::textScale(), PlayerSettings::kLargeTextScale);
+    EXPECT_TRUE(PlayerSettings::reducedMotion());
 }
 
 TEST_F(PlayerSettingsTest, DefaultsWithoutAStoredValue) {
@@ -73,6 +74,8 @@ TEST_F(PlayerSettingsTest, DefaultsWithoutAStoredValue) {
     EXPECT_FALSE(PlayerSettings::invertPitch());
     EXPECT_FLOAT_EQ(PlayerSettings::lookScale(), 1);
     EXPECT_FLOAT_EQ(PlayerSettings::textScale(), 1);
+    EXPECT_FALSE(PlayerSettings::reducedMotion());
+    EXPECT_EQ(PlayerSettings::find("reducedMotion"), &PlayerSettings::kAll[5]);
     EXPECT_TRUE(f.lines.empty()) << f.lines.front();
 }
 
@@ -86,6 +89,7 @@ TEST_F(PlayerSettingsTest, AStoredValueOutsideItsRangeReadsAsTheNearestBoundWith
         {PlayerSettings::kInvertPitch, 7, 1},        {PlayerSettings::kInvertPitch, -1, 0},
         {PlayerSettings::kLookSensitivity, 10, 50},  {PlayerSettings::kLookSensitivity, 900, 200},
         {PlayerSettings::kLargeText, 2, 1},
+        {PlayerSettings::kReducedMotion, 5, 1},      {PlayerSettings::kReducedMotion, -3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.setting.key) + " stored as " + std::to_string(c.stored));

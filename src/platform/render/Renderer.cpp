@@ -1138,9 +1138,8 @@ void Renderer::drawScene() {
         glDisable(GL_BLEND);
     }
 
-    // --- 3D text: every text in one call ---
+    // --- 3D text: every text in one call, those drawn over the scene in one more ---
     texts_.compact();
-    g.textVertices.clear();
     if (!texts_.empty() && !g.fontTried) {
         g.fontTried = true;
         if (g.font.load()) {
@@ -1149,72 +1148,79 @@ void Renderer::drawScene() {
                                              g.font.pixels().data(), true);
         }
     }
-    if (g.font.loaded()) {
-        const Quat camRot = camera->transform().rotation();
-        const float lineHeight = g.font.pixelHeight() * 1.15f;
-        for (const auto& ref : texts_) {
-            TextMesh* t = ref.get();
-            if (!t->isActiveAndEnabled() || t->text.empty()) continue;
-            const Vec3 origin = t->transform().position();
-            if (Vec3::Distance(origin, camPos) > drawDistance) continue;
-            const Vec3 right = t->billboard ? camRot * Vec3::right() : t->transform().right();
-            const Vec3 up = t->billboard ? camRot * Vec3::up() : t->transform().up();
-            const float scale =
-                t->characterSize / g.font.pixelHeight() * t->transform().lossyScale().y;
-            const Color32 c = Color32::FromColor(t->color);
-            std::vector<std::string_view>& lines = f.lines;
-            lines.clear();
-            std::string_view rest = t->text;
-            for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;
-                 rest.remove_prefix(nl + 1)) {
-                lines.push_back(rest.substr(0, nl));
-            }
-            lines.push_back(rest);
-            const float blockH = lineHeight * static_cast<float>(lines.size());
-            for (std::size_t li = 0; li < lines.size(); ++li) {
-                const float baseline = -blockH * 0.5f + g.font.pixelHeight() * 0.8f +
-                                       lineHeight * static_cast<float>(li);
-                const float half = g.font.lineWidth(lines[li]) * 0.5f;
-                float x = 0;
-                FontAtlas::Quad q{};
-                for (char ch : lines[li]) {
-                    if (!g.font.glyph(ch, x, q)) continue;
-                    auto corner = [&](float px, float py, float s, float tt) {
-                        const Vec3 p =
-                            origin + right * ((px - half) * scale) - up * ((baseline + py) * scale);
-                        return TextVertex{{p.x, p.y, p.z}, {c.r, c.g, c.b, c.a}, {s, tt}};
-                    };
-                    const TextVertex a = corner(q.x0, q.y0, q.s0, q.t0),
-                                     b = corner(q.x1, q.y0, q.s1, q.t0);
-                    const TextVertex cc = corner(q.x1, q.y1, q.s1, q.t1),
-                                     d = corner(q.x0, q.y1, q.s0, q.t1);
-                    g.textVertices.insert(g.textVertices.end(), {a, b, cc, a, cc, d});
+    auto drawTexts = [&](bool overlay) {
+        g.textVertices.clear();
+        if (g.font.loaded()) {
+            const Quat camRot = camera->transform().rotation();
+            const float lineHeight = g.font.pixelHeight() * 1.15f;
+            for (const auto& ref : texts_) {
+                TextMesh* t = ref.get();
+                if (!t->isActiveAndEnabled() || t->text.empty() || t->overlay != overlay) continue;
+                const Vec3 origin = t->transform().position();
+                if (Vec3::Distance(origin, camPos) > drawDistance) continue;
+                const Vec3 right = t->billboard ? camRot * Vec3::right() : t->transform().right();
+                const Vec3 up = t->billboard ? camRot * Vec3::up() : t->transform().up();
+                const float scale =
+                    t->characterSize / g.font.pixelHeight() * t->transform().lossyScale().y;
+                const Color32 c = Color32::FromColor(t->color);
+                std::vector<std::string_view>& lines = f.lines;
+                lines.clear();
+                std::string_view rest = t->text;
+                for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;
+                     rest.remove_prefix(nl + 1)) {
+                    lines.push_back(rest.substr(0, nl));
+                }
+                lines.push_back(rest);
+                const float blockH = lineHeight * static_cast<float>(lines.size());
+                for (std::size_t li = 0; li < lines.size(); ++li) {
+                    const float baseline = -blockH * 0.5f + g.font.pixelHeight() * 0.8f +
+                                           lineHeight * static_cast<float>(li);
+                    const float half = g.font.lineWidth(lines[li]) * 0.5f;
+                    float x = 0;
+                    FontAtlas::Quad q{};
+                    for (char ch : lines[li]) {
+                        if (!g.font.glyph(ch, x, q)) continue;
+                        auto corner = [&](float px, float py, float s, float tt) {
+                            const Vec3 p = origin + right * ((px - half) * scale) -
+                                           up * ((baseline + py) * scale);
+                            return TextVertex{{p.x, p.y, p.z}, {c.r, c.g, c.b, c.a}, {s, tt}};
+                        };
+                        const TextVertex a = corner(q.x0, q.y0, q.s0, q.t0),
+                                         b = corner(q.x1, q.y0, q.s1, q.t0);
+                        const TextVertex cc = corner(q.x1, q.y1, q.s1, q.t1),
+                                         d = corner(q.x0, q.y1, q.s0, q.t1);
+                        g.textVertices.insert(g.textVertices.end(), {a, b, cc, a, cc, d});
+                    }
                 }
             }
         }
-    }
-    if (!g.textVertices.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        g.text.use();
-        airUniforms(g.text);
-        glUniformMatrix4fv(g.text.uniform("u_viewProj"), 1, GL_FALSE, viewProj.data());
-        glBindTexture(GL_TEXTURE_2D, g.fontTexture);
-        glUniform1i(g.text.uniform("u_atlas"), 0);
-        glBindVertexArray(g.textVao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.textVbo);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(g.textVertices.size() * sizeof(TextVertex)),
-                     g.textVertices.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.textVertices.size()));
-        ++current_.drawCalls;
-        current_.triangles += static_cast<std::int64_t>(g.textVertices.size() / 3);
-        glDepthMask(GL_TRUE);
-        glEnable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-    }
+        if (!g.textVertices.empty()) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            if (overlay) glDisable(GL_DEPTH_TEST);
+            g.text.use();
+            airUniforms(g.text);
+            glUniformMatrix4fv(g.text.uniform("u_viewProj"), 1, GL_FALSE, viewProj.data());
+            glBindTexture(GL_TEXTURE_2D, g.fontTexture);
+            glUniform1i(g.text.uniform("u_atlas"), 0);
+            glBindVertexArray(g.textVao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.textVbo);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(g.textVertices.size() * sizeof(TextVertex)),
+                         g.textVertices.data(), GL_STREAM_DRAW);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.textVertices.size()));
+            ++current_.drawCalls;
+            current_.triangles += static_cast<std::int64_t>(g.textVertices.size() / 3);
+            if (overlay) glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_TRUE);
+            glEnable(GL_CULL_FACE);
+            glDisable(GL_BLEND);
+        }
+    };
+    drawTexts(false);
 
     // --- particles: every system in one call, soft discs facing the camera ---
     g.particleVertices.clear();
@@ -1264,6 +1270,8 @@ void Renderer::drawScene() {
         glEnable(GL_CULL_FACE);
         glDisable(GL_BLEND);
     }
+    // Texts drawn over the scene come last, so neither bodies nor flames hide them.
+    drawTexts(true);
     glBindVertexArray(0);
 
     if (scaled) {

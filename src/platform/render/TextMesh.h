@@ -20,6 +20,9 @@ class TextMesh : public Component {
     float characterSize = 1;
     /// Face the camera (otherwise the text lies in the object's x-y plane, facing −z).
     bool billboard = true;
+    /// Drawn over the scene, after everything else in it: nothing standing in front
+    /// hides it (damage numbers over the body that took the blow).
+    bool overlay = false;
 
     template <class F>
     static void Describe(F& f) {
@@ -28,6 +31,7 @@ class TextMesh : public Component {
         f("color", &TextMesh::color);
         f("characterSize", &TextMesh::characterSize, Range{0, 10000});
         f("billboard", &TextMesh::billboard);
+        f("overlay", &TextMesh::overlay);
     }
 
     void OnEnable() override;
