@@ -45,6 +45,7 @@ void MobController::Start() {
                    " on its own object; the monster stays where it is");
     }
     startpos = transform().position();
+    started_ = true;
     StartCoroutine(rnd());
     if (Player* me = player.get()) {
         me->addDeadTrigger(this, [this](Hitable* d) { Player_deadtrigger(d); });
@@ -56,7 +57,26 @@ void MobController::OnEnable() {
 }
 
 void MobController::SetTarget(Player* dragon) {
+    if (dragon && beyondLeash(*dragon)) return;
     PlayerController::SetTarget(dragon);
+}
+
+bool MobController::beyondLeash(const Player& p) const {
+    if (leash <= 0) return false;
+    // Before its first frame the monster stands where it appeared: that is its den.
+    const Vec3 den = started_ ? startpos : transform().position();
+    return Vec3::Distance(p.transform().position(), den) > leash;
+}
+
+void MobController::goHome(Animator& a) {
+    target = nullptr;
+    const int s = player ? player->speed : 0;
+    speed = static_cast<float>(s + kWalkBonusMin);
+    Vec3 home = startpos - transform().position();
+    home.y = 0;
+    if (home.sqrMagnitude() > 0) dir = Quat::LookRotation(home);
+    a.SetBool(kIsMoving, true);
+    a.SetFloat(kSpeed, 0);
 }
 
 Routine MobController::rnd() {
@@ -133,6 +153,11 @@ void MobController::FixedUpdate() {
     }
     if (chased->Dead) {
         target = nullptr;
+        return;
+    }
+    if (beyondLeash(*chased)) {
+        goHome(*a);
+        body->setVelocity(movingVelocity(*body));
         return;
     }
     const Vec3 here = transform().position();
