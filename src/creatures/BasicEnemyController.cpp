@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "creatures/RegionController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Register.h"
@@ -27,7 +28,10 @@ void BasicEnemyController::Start() {
 void BasicEnemyController::SetTarget(Player* pl) {
     if (pl && leash > 0) {
         // Before its first frame the walker stands where it appeared.
-        const Vec3 home = started_ ? startpos : transform().position();
+        Vec3 home = started_ ? startpos : transform().position();
+        if (const Transform* up = transform().parent()) {
+            if (up->gameObject().GetComponent<RegionController>()) home = up->position();
+        }
         if (Vec3::Distance(pl->transform().position(), home) > leash) return;
     }
     PlayerController::SetTarget(pl);

@@ -11,7 +11,8 @@ namespace ew {
 /// it strolls between random points around its starting point and walks up to
 /// a target it has been given, keeping it only within `attackrange`, and never
 /// strikes; with a `leash` it takes up no target that stands more than `leash`
-/// units from its starting point. Its character shows damage numbers when hit. Once its character is
+/// units from its home ground (the centre of its spawn region, or its starting
+/// point). Its character shows damage numbers when hit. Once its character is
 /// dead it stops: it writes no more steering, and its wander cycle ends at the
 /// next leg.
 class BasicEnemyController : public PlayerController {
@@ -24,7 +25,9 @@ class BasicEnemyController : public PlayerController {
     float range = 30;
     /// The target is kept only while it is at most this far away.
     float attackrange = 5;
-    /// A target farther than this from the starting point is not taken up. 0: no limit.
+    /// A target farther than this from the home ground (the centre of the spawn
+    /// region the walker belongs to, or else its starting point) is not taken up.
+    /// 0: no limit.
     float leash = 0;
 
     template <class F>

@@ -6,6 +6,7 @@
 
 #include "assets/AssetManager.h"
 #include "combat/Hitable.h"
+#include "creatures/RegionController.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -61,11 +62,16 @@ void MobController::SetTarget(Player* dragon) {
     PlayerController::SetTarget(dragon);
 }
 
+Vec3 MobController::homeGround() const {
+    if (const Transform* up = transform().parent()) {
+        if (up->gameObject().GetComponent<RegionController>()) return up->position();
+    }
+    // Before its first frame the monster stands where it appeared.
+    return started_ ? startpos : transform().position();
+}
+
 bool MobController::beyondLeash(const Player& p) const {
-    if (leash <= 0) return false;
-    // Before its first frame the monster stands where it appeared: that is its den.
-    const Vec3 den = started_ ? startpos : transform().position();
-    return Vec3::Distance(p.transform().position(), den) > leash;
+    return leash > 0 && Vec3::Distance(p.transform().position(), homeGround()) > leash;
 }
 
 void MobController::goHome(Animator& a) {

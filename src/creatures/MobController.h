@@ -22,8 +22,9 @@ class Rigidbody;
 /// turns towards it, runs at it, stops within `range` and strikes every 2
 /// seconds; it gives up when the target dies, gets more than 75 units away or is
 /// more than 10 units above or below it while in range, and, with a `leash`, as
-/// soon as the target is more than `leash` units from the monster's den (the spot
-/// it wanders around), when it turns and walks home. It moves by setting its
+/// soon as the target is more than `leash` units from the monster's home ground
+/// (the centre of its spawn region, or where it first stood), when it turns and
+/// walks back to the spot it wanders around. It moves by setting its
 /// rigid body's velocity in every physics step and turns its transform every
 /// frame; after its own death it does neither.
 ///
@@ -49,9 +50,10 @@ class MobController : public PlayerController {
     Status status = Status::idle;
     /// Strike range and wander radius, in world units.
     float range = 10;
-    /// How far from its den (the spot it wanders around) the monster follows a
-    /// target: a target farther than this is not taken up, and a chase that gets
-    /// there is given up for the way home. 0: no limit.
+    /// How far from its home ground the monster follows a target: a target farther
+    /// than this is not taken up, and a chase that gets there is given up for the
+    /// way home. Home is the centre of the spawn region the monster belongs to (its
+    /// parent), or else the spot where it first stood. 0: no limit.
     float leash = 0;
     /// Played at each strike; none: silent.
     AudioClipPtr attacksound;
@@ -102,6 +104,8 @@ class MobController : public PlayerController {
     float lastStrike() const { return timelattack; }
     /// Whether `p` stands beyond the leash (never without one).
     bool beyondLeash(const Player& p) const;
+    /// The point the leash is measured from.
+    Vec3 homeGround() const;
 
   private:
     Vec3 movingVelocity(const Rigidbody& body) const;

@@ -148,10 +148,10 @@ TEST_F(RegionTest, AMonsterOnALeashGivesUpTheChaseBeforeItsRegionSwitchesItOff) 
     RegionController* r = region({0, 0, 0}, 60, 1);
     steps(1);
     auto* mob = monsters(r)[0]->GetComponent<MobController>();
-    mob->leash = 35;  // within the 50 beyond the range at which the region lets go
+    mob->leash = 80;  // from the region's centre: 30 short of the 110 at which it lets go
     const Vec3 den = mob->wanderCentre();
-    // The worst case: the player leads it away from the centre through its den, slower
-    // than it chases (13), so that it keeps up all the way.
+    // The player leads it away from the centre past its den, slower than it chases (13),
+    // so that it keeps up all the way.
     Vec3 out = den;
     out.y = 0;
     out = out.sqrMagnitude() > 1e-4f ? out.normalized() : Vec3(1, 0, 0);
