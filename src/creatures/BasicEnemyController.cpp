@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "creatures/RegionController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Register.h"
@@ -14,6 +15,7 @@ EW_REGISTER_COMPONENT(BasicEnemyController)
 
 void BasicEnemyController::Start() {
     startpos = transform().position();
+    started_ = true;
     StartCoroutine(rnd());
     if (Player* me = player.get()) {
         me->showdamage = true;
@@ -21,6 +23,18 @@ void BasicEnemyController::Start() {
         log::error("BasicEnemyController on \"" + gameObject().name +
                    "\" needs a Player on its object; the walker stands still");
     }
+}
+
+void BasicEnemyController::SetTarget(Player* pl) {
+    if (pl && leash > 0) {
+        // Before its first frame the walker stands where it appeared.
+        Vec3 home = started_ ? startpos : transform().position();
+        if (const Transform* up = transform().parent()) {
+            if (up->gameObject().GetComponent<RegionController>()) home = up->position();
+        }
+        if (Vec3::Distance(pl->transform().position(), home) > leash) return;
+    }
+    PlayerController::SetTarget(pl);
 }
 
 Routine BasicEnemyController::rnd() {

@@ -6,6 +6,7 @@
 
 #include "assets/AssetManager.h"
 #include "combat/Hitable.h"
+#include "creatures/RegionController.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -45,6 +46,7 @@ void MobController::Start() {
                    " on its own object; the monster stays where it is");
     }
     startpos = transform().position();
+    started_ = true;
     StartCoroutine(rnd());
     if (Player* me = player.get()) {
         me->addDeadTrigger(this, [this](Hitable* d) { Player_deadtrigger(d); });
@@ -56,7 +58,31 @@ void MobController::OnEnable() {
 }
 
 void MobController::SetTarget(Player* dragon) {
+    if (dragon && beyondLeash(*dragon)) return;
     PlayerController::SetTarget(dragon);
+}
+
+Vec3 MobController::homeGround() const {
+    if (const Transform* up = transform().parent()) {
+        if (up->gameObject().GetComponent<RegionController>()) return up->position();
+    }
+    // Before its first frame the monster stands where it appeared.
+    return started_ ? startpos : transform().position();
+}
+
+bool MobController::beyondLeash(const Player& p) const {
+    return leash > 0 && Vec3::Distance(p.transform().position(), homeGround()) > leash;
+}
+
+void MobController::goHome(Animator& a) {
+    target = nullptr;
+    const int s = player ? player->speed : 0;
+    speed = static_cast<float>(s + kWalkBonusMin);
+    Vec3 home = startpos - transform().position();
+    home.y = 0;
+    if (home.sqrMagnitude() > 0) dir = Quat::LookRotation(home);
+    a.SetBool(kIsMoving, true);
+    a.SetFloat(kSpeed, 0);
 }
 
 Routine MobController::rnd() {
@@ -133,6 +159,11 @@ void MobController::FixedUpdate() {
     }
     if (chased->Dead) {
         target = nullptr;
+        return;
+    }
+    if (beyondLeash(*chased)) {
+        goHome(*a);
+        body->setVelocity(movingVelocity(*body));
         return;
     }
     const Vec3 here = transform().position();

@@ -21,7 +21,10 @@ class Rigidbody;
 /// length and heading with random rests between them. Once given a target it
 /// turns towards it, runs at it, stops within `range` and strikes every 2
 /// seconds; it gives up when the target dies, gets more than 75 units away or is
-/// more than 10 units above or below it while in range. It moves by setting its
+/// more than 10 units above or below it while in range, and, with a `leash`, as
+/// soon as the target is more than `leash` units from the monster's home ground
+/// (the centre of its spawn region, or where it first stood), when it turns and
+/// walks back to the spot it wanders around. It moves by setting its
 /// rigid body's velocity in every physics step and turns its transform every
 /// frame; after its own death it does neither.
 ///
@@ -47,6 +50,11 @@ class MobController : public PlayerController {
     Status status = Status::idle;
     /// Strike range and wander radius, in world units.
     float range = 10;
+    /// How far from its home ground the monster follows a target: a target farther
+    /// than this is not taken up, and a chase that gets there is given up for the
+    /// way home. Home is the centre of the spawn region the monster belongs to (its
+    /// parent), or else the spot where it first stood. 0: no limit.
+    float leash = 0;
     /// Played at each strike; none: silent.
     AudioClipPtr attacksound;
     /// Played when the monster dies; none: silent.
@@ -57,6 +65,7 @@ class MobController : public PlayerController {
         Base::Describe(f);
         f("status", &MobController::status);
         f("range", &MobController::range, Range{0, 10000});
+        f("leash", &MobController::leash, Range{0, 10000});
         f("attacksound", &MobController::attacksound);
         f("deadsfx", &MobController::deadsfx);
     }
@@ -71,7 +80,8 @@ class MobController : public PlayerController {
     /// Moving, chasing, striking and giving up, while alive.
     void FixedUpdate() override;
 
-    /// As PlayerController's; the chase begins at the next physics step.
+    /// As PlayerController's; the chase begins at the next physics step. A target
+    /// beyond the leash is not taken up.
     void SetTarget(Player* dragon) override;
 
     /// One wander cycle: legs of 2 to 14 seconds, about 40 % of them followed by
@@ -92,9 +102,15 @@ class MobController : public PlayerController {
     const Quat& heading() const { return dir; }
     /// The game clock at the last strike (-1 before the first).
     float lastStrike() const { return timelattack; }
+    /// Whether `p` stands beyond the leash (never without one).
+    bool beyondLeash(const Player& p) const;
+    /// The point the leash is measured from.
+    Vec3 homeGround() const;
 
   private:
     Vec3 movingVelocity(const Rigidbody& body) const;
+    /// The chase went too far from the den: drop the target and walk home.
+    void goHome(Animator& a);
 
     Ref<Animator> anim;
     Ref<Rigidbody> rigid;
@@ -104,6 +120,7 @@ class MobController : public PlayerController {
     Vec3 togo;
     Quat dir = Quat::identity();
     float timelattack = -1;
+    bool started_ = false;
 };
 
 template <>

@@ -312,6 +312,75 @@ TEST_F(MobTest, ChasesAtItsRatingPlusTenAndStrikesOnceInRange) {
     EXPECT_GT(d, 9) << "it stops as soon as it is in range";
 }
 
+TEST_F(MobTest, WithALeashItTakesUpNoTargetBeyondItAndWithoutOneAnyDistanceDoes) {
+    struct Row {
+        const char* what;
+        float leash;
+        float away;  // the target's distance from the den
+        bool taken;
+    };
+    const Row rows[] = {
+        {"no leash: 60 from the den is taken up", 0, 60, true},
+        {"leash 30: 29.9 from the den is taken up", 30, 29.9f, true},
+        {"leash 30: 30.1 from the den is not", 30, 30.1f, false},
+    };
+    floor();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Monster m = monster({0, 0, 0});
+        m.mob->leash = r.leash;
+        steps(1);
+        const Vec3 den = m.mob->wanderCentre();
+        HitLog* v = victim(den + Vec3(0, 0, r.away));
+        m.mob->SetTarget(v);
+        EXPECT_EQ(m.mob->target.get() == v, r.taken);
+        world().DestroyImmediate(m.object);
+        world().DestroyImmediate(&v->gameObject());
+    }
+
+    // Before its first frame the spot it stands on is its den.
+    Monster fresh = monster({100, 0, 0});
+    fresh.mob->leash = 30;
+    HitLog* near = victim({100, 0, 20});
+    fresh.mob->SetTarget(near);
+    EXPECT_EQ(fresh.mob->target.get(), near);
+}
+
+TEST_F(MobTest, AChaseThatReachesTheLeashIsGivenUpForTheWalkHome) {
+    floor();
+    Monster m = monster({0, 0, 0});
+    m.mob->leash = 30;
+    seconds(1.5f);
+    const Vec3 den = m.mob->wanderCentre();
+    m.object->transform().setPosition(den);  // back home from its first leg
+    const Transform& t = m.object->transform();
+    HitLog* v = victim(den + Vec3(0, 0, 20));
+    m.mob->SetTarget(v);
+    // The target backs away at 8 units a second, slower than the chase: the monster keeps up.
+    float gaveUp = -1;
+    for (int i = 0; i < 32 * 6 && gaveUp < 0; ++i) {
+        v->transform().setPosition(v->transform().position() + Vec3(0, 0, 8 * kCreatureStep));
+        steps(1);
+        if (!m.mob->target) gaveUp = Vec3::Distance(v->transform().position(), den);
+    }
+    ASSERT_GT(gaveUp, 0) << "the chase was given up";
+    EXPECT_NEAR(gaveUp, 30, 0.5f) << "as the target passed the leash";
+    EXPECT_LT(Vec3::Distance(t.position(), v->transform().position()), 20) << "closer than at first";
+    EXPECT_EQ(m.mob->moveSpeed(), 3 + 5) << "walking, not running";
+    EXPECT_TRUE(m.anim->GetBool("isMoving"));
+    EXPECT_EQ(m.anim->GetFloat("Speed"), 0);
+    EXPECT_TRUE(v->times.empty() || v->times.back() < now());
+
+    // It turns round towards its den while the target is still near, and is not drawn
+    // back by the target beyond the leash.
+    seconds(3);
+    m.mob->SetTarget(v);
+    EXPECT_EQ(m.mob->target.get(), nullptr);
+    Vec3 home = den - t.position();
+    home.y = 0;
+    EXPECT_GT(Vec3::Dot(t.forward(), home.normalized()), 0) << "turned round towards home";
+}
+
 TEST_F(MobTest, AChasingMonsterNeverRests) {
     floor();
     Monster m = monster({0, 0, 0});

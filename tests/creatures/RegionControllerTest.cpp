@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CreatureFixture.h"
+#include "creatures/MobController.h"
 #include "creatures/RegionController.h"
 #include "platform/core/Content.h"
 #include "platform/physics/RaycastHit.h"
@@ -140,6 +141,41 @@ TEST_F(RegionTest, SwitchesItsMonstersOffBeyondRangePlusFiftyWithinTwoSeconds) {
     player->transform().setPosition({120, 0, 0});
     seconds(2);
     EXPECT_EQ(switchedOn(r), 4) << "on again when the player comes near";
+}
+
+TEST_F(RegionTest, AMonsterOnALeashGivesUpTheChaseBeforeItsRegionSwitchesItOff) {
+    floor();
+    RegionController* r = region({0, 0, 0}, 60, 1);
+    steps(1);
+    auto* mob = monsters(r)[0]->GetComponent<MobController>();
+    mob->leash = 80;  // from the region's centre: 30 short of the 110 at which it lets go
+    const Vec3 den = mob->wanderCentre();
+    // The player leads it away from the centre past its den, slower than it chases (13),
+    // so that it keeps up all the way.
+    Vec3 out = den;
+    out.y = 0;
+    out = out.sqrMagnitude() > 1e-4f ? out.normalized() : Vec3(1, 0, 0);
+    Player* player = human(den + out * 5);
+    mob->SetTarget(player);
+    float gaveUp = -1, switchedOff = -1;
+    Vec3 facingAtSwitchOff;
+    Vec3 homeAtSwitchOff;
+    for (int i = 0; i < 32 * 30 && switchedOff < 0; ++i) {
+        player->transform().setPosition(player->transform().position() + out * (9 * kCreatureStep));
+        steps(1);
+        if (gaveUp < 0 && !mob->target) gaveUp = now();
+        if (!mob->gameObject().activeSelf()) {
+            switchedOff = now();
+            facingAtSwitchOff = mob->transform().forward();
+            homeAtSwitchOff = den - mob->transform().position();
+        }
+    }
+    ASSERT_GT(switchedOff, 0);
+    ASSERT_GT(gaveUp, 0) << "the chase was given up";
+    EXPECT_LT(gaveUp, switchedOff) << "before the monster was switched off";
+    homeAtSwitchOff.y = 0;
+    EXPECT_GT(Vec3::Dot(facingAtSwitchOff, homeAtSwitchOff.normalized()), 0)
+        << "it had turned back towards its den";
 }
 
 TEST_F(RegionTest, TheFirstCheckComesTwoSecondsAfterTheStartAndNoPlayerKeepsThemOn) {

@@ -77,6 +77,35 @@ TEST_F(WalkerTest, DropsAFarTargetAtOnceButHeadsToWhereItStood) {
     EXPECT_EQ(w.ctl->destination(), Vec3(0, 0, 12));
 }
 
+TEST_F(WalkerTest, WithALeashItTakesUpNoTargetFartherThanThatFromItsStart) {
+    struct Row {
+        const char* what;
+        float leash;
+        float away;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"no leash", 0, 4, true},
+        {"leash 20, 4 away", 20, 4, true},
+        {"leash 20, a target 4 away from it but 21 from its start", 20, 21, false},
+    };
+    floor();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Walker w = walker({0, 0, 0});
+        w.ctl->leash = r.leash;
+        steps(1);
+        const Vec3 start = w.ctl->wanderCentre();
+        // The walker stands r.away - 4 from its start, the target 4 beyond it.
+        w.object->transform().setPosition(start + Vec3(r.away - 4, 0, 0));
+        Player* p = quarry(start + Vec3(r.away, 0, 0));
+        w.ctl->SetTarget(p);
+        EXPECT_EQ(w.ctl->target.get() == p, r.taken);
+        world().DestroyImmediate(w.object);
+        world().DestroyImmediate(&p->gameObject());
+    }
+}
+
 TEST_F(WalkerTest, SteersByTheBearingOfItsPoint) {
     struct Row {
         Vec3 point;
