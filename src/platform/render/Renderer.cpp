@@ -161,8 +161,8 @@ struct SkinDraw {
 
 /// The GL objects, made on the first frame drawn and freed with the context.
 struct Renderer::Gpu {
-    Shader lit, litPlain, depth, skinned, skinnedPlain, skinnedDepth, sky, water, text, particle,
-        ui;
+    Shader lit, litOneTap, litPlain, depth, skinned, skinnedOneTap, skinnedPlain, skinnedDepth,
+        sky, water, text, particle, ui;
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
@@ -237,11 +237,16 @@ struct Renderer::Gpu {
 
     bool build() {
         constexpr const char* kShadowed = "#define EW_SHADOWS\n";
+        constexpr const char* kOneTap = "#define EW_SHADOWS\n#define EW_SHADOW_ONE_TAP\n";
         bool ok = lit.build("lit", shaders::kLitVertex, shaders::kLitFragment, kShadowed) &&
+                  litOneTap.build("lit one tap", shaders::kLitVertex, shaders::kLitFragment,
+                                  kOneTap) &&
                   litPlain.build("lit plain", shaders::kLitVertex, shaders::kLitFragment) &&
                   depth.build("depth", shaders::kLitVertex, shaders::kDepthFragment) &&
                   skinned.build("skinned", shaders::kSkinnedVertex, shaders::kLitFragment,
                                 kShadowed) &&
+                  skinnedOneTap.build("skinned one tap", shaders::kSkinnedVertex,
+                                      shaders::kLitFragment, kOneTap) &&
                   skinnedPlain.build("skinned plain", shaders::kSkinnedVertex,
                                      shaders::kLitFragment) &&
                   skinnedDepth.build("skinned depth", shaders::kSkinnedVertex,
@@ -866,10 +871,14 @@ void Renderer::drawScene() {
         }
     };
 
+    // The shadowed programs of this quality level: its filter's taps.
+    const bool oneTap = quality.shadowTaps == 1;
+    Shader& litShadowed = oneTap ? g.litOneTap : g.lit;
+    Shader& skinnedShadowed = oneTap ? g.skinnedOneTap : g.skinned;
     Shader* bound = nullptr;
     // Switch between the two lit programs only when a draw needs the other one.
     auto useLit = [&](bool shadowed, float wind) {
-        Shader& s = shadowed ? g.lit : g.litPlain;
+        Shader& s = shadowed ? litShadowed : g.litPlain;
         if (bound != &s) {
             s.use();
             bound = &s;
@@ -994,15 +1003,14 @@ void Renderer::drawScene() {
         glUniform1i(s.uniform("u_shadowMap"), 1);
         glActiveTexture(GL_TEXTURE0);
     };
-    if (shadows) litUniforms(g.lit, true);
+    if (shadows) litUniforms(litShadowed, true);
     litUniforms(g.litPlain, false);
     bound = &g.litPlain;
+    // The ground last: whatever stands on it is drawn first, so the depth test spares the
+    // (large, shadowed) ground the pixels that plants, props and characters cover.
     for (std::size_t i : f.order) {
         const Batch& b = f.batches[i];
-        if (b.terrain) {
-            drawTerrain(b, false);
-            continue;
-        }
+        if (b.terrain) continue;
         if (!b.shadowed.empty()) {
             useLit(true, b.wind);
             draw(*b.mesh, b.first, b.shadowed.size());
@@ -1013,9 +1021,14 @@ void Renderer::drawScene() {
         }
     }
     if (!f.skinDraws.empty()) {
-        Shader& s = shadows ? g.skinned : g.skinnedPlain;
+        Shader& s = shadows ? skinnedShadowed : g.skinnedPlain;
         litUniforms(s, shadows);
         drawSkins(s);
+        bound = &s;
+    }
+    for (std::size_t i : f.order) {
+        const Batch& b = f.batches[i];
+        if (b.terrain) drawTerrain(b, false);
     }
 
     // --- the sky: on the far plane, so only where nothing solid was drawn ---
