@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -698,15 +697,8 @@ void Renderer::drawScene() {
         setColor(in.tint, tint);
         return in;
     };
-    // The lowest point anything drawn with the shadow map reaches: no shadow falls below it.
-    float receiverFloor = std::numeric_limits<float>::infinity();
     auto add = [&](Batch& b, const Instance& in, const Vec3& centre, float radius) {
-        if (beyondShadows(centre, radius)) {
-            b.plain.push_back(in);
-        } else {
-            b.shadowed.push_back(in);
-            receiverFloor = std::min(receiverFloor, centre.y - radius);
-        }
+        (beyondShadows(centre, radius) ? b.plain : b.shadowed).push_back(in);
     };
 
     // Keep the meshes alive for the frame even if a renderer drops its mesh meanwhile.
@@ -741,8 +733,6 @@ void Renderer::drawScene() {
             b.terrain = t;
             b.origin = origin;
             b.shadowed.push_back(instance(Mat4::Translate(origin), Color::white()));
-            for (const TerrainLod::Chunk& c : t->chunks())
-                receiverFloor = std::min(receiverFloor, origin.y + c.min.y);
         }
         if (!t->drawTreesAndFoliage) continue;
         for (int k = 0; k < Terrain::KindCount; ++k) {
@@ -840,12 +830,6 @@ void Renderer::drawScene() {
             // Bones the mesh names but the renderer lacks stay where they were bound.
             f.matrices.resize(Mesh::kMaxBones, Mat4::identity());
             f.skinDraws.push_back({mesh.get(), g.instances.size(), g.bones.size() / 16});
-            {
-                // Skins are not culled; their bind-pose size bounds how low they reach.
-                const Mat4 m = r->transform().localToWorldMatrix();
-                const float size = (mesh->boundsMax() - mesh->boundsMin()).magnitude() * maxScale(m);
-                receiverFloor = std::min(receiverFloor, m.MultiplyPoint3x4(Vec3::zero()).y - size);
-            }
             for (const Mat4& m : f.matrices) g.bones.insert(g.bones.end(), m.m, m.m + 16);
             g.instances.push_back(instance(r->transform().localToWorldMatrix(), Color::white()));
             keep.push_back(std::move(mesh));
@@ -904,22 +888,6 @@ void Renderer::drawScene() {
     // A terrain chunk by chunk, in the mesh's order, runs of neighbours that are drawn alike in
     // one call each. Into the shadow map only the chunks within its reach; in the scene only
     // those in view, shadowed or plain by whether the shadow map reaches them.
-    // A chunk of ground casts into the shadow map only if its shadow can fall on something in
-    // view: the chunk swept along the light down to the lowest receiver (and a few shadow-map
-    // texels more, for the filter's reach) must not lie wholly outside one plane of the view.
-    const float shadowTexel =
-        shadows ? 2 * quality.shadowDistance * 0.5f / static_cast<float>(g.shadowSize) : 0.0f;
-    auto shadowReachesView = [&](const Vec3& centre, float radius) {
-        const float r = radius + 3 * shadowTexel;
-        const float descent = -lightDir.y;
-        if (!(descent > 0.05f) || !std::isfinite(receiverFloor)) return true;
-        const float length = std::max(centre.y + r - receiverFloor, 0.0f) / descent;
-        const Vec3 end = centre + lightDir * length;
-        for (const Plane& p : planes) {
-            if (Vec3::Dot(p.n, centre) + p.d < -r && Vec3::Dot(p.n, end) + p.d < -r) return false;
-        }
-        return true;
-    };
     auto drawTerrain = [&](const Batch& b, bool shadowPass) {
         std::size_t runStart = 0, runCount = 0;
         bool runShadowed = false;
@@ -934,8 +902,7 @@ void Renderer::drawScene() {
             const Vec3 centre = (lo + hi) * 0.5f;
             const float radius = (hi - lo).magnitude() * 0.5f;
             const bool reached = !beyondShadows(centre, radius);
-            if (shadowPass ? !reached || !shadowReachesView(centre, radius)
-                           : !sphereVisible(planes, centre, radius)) {
+            if (shadowPass ? !reached : !sphereVisible(planes, centre, radius)) {
                 flush();
                 continue;
             }
