@@ -157,7 +157,49 @@ struct SkinDraw {
     const Mesh* mesh;
     std::size_t first;  // into Gpu::instances
     std::size_t bones;  // into Gpu::bones, in matrices
+    bool seen;   // may show in view
+    bool casts;  // may reach the shadow map
 };
+
+namespace {
+
+/// What bounds a skinned mesh in any pose, looked at once per version of the mesh.
+struct SkinBound {
+    std::uint64_t version = ~0ull;
+    bool bounded = false;  // every bone weight non-negative (and finite)
+    float far = 0;         // the bind pose's farthest vertex from the origin
+};
+
+SkinBound skinBound(const Mesh& mesh) {
+    SkinBound b;
+    b.version = mesh.version;
+    b.bounded = true;
+    for (const Vec4& w : mesh.boneWeights) {
+        if (!(w.x >= 0 && w.y >= 0 && w.z >= 0 && w.w >= 0)) b.bounded = false;
+    }
+    for (const Vec3& p : mesh.positions) b.far = std::max(b.far, p.magnitude());
+    if (!std::isfinite(b.far)) b.bounded = false;
+    return b;
+}
+
+/// How far from the renderer's origin a skinned mesh can reach in this pose: every vertex is a
+/// blend of its bones' matrices with non-negative weights, so it lies no farther than the
+/// farthest bone takes the bind pose's farthest point.
+float skinReach(const std::vector<Mat4>& bones, float far) {
+    float reach = 0;
+    for (const Mat4& b : bones) {
+        // The Frobenius norm of the 3×3 part bounds how much it stretches any vector.
+        float stretch = 0;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) stretch += b(r, c) * b(r, c);
+        const float moved = Vec3(b(0, 3), b(1, 3), b(2, 3)).magnitude();
+        reach = std::max(reach, moved + std::sqrt(stretch) * far);
+    }
+    return reach;
+}
+
+}  // namespace
+
 
 /// The GL objects, made on the first frame drawn and freed with the context.
 struct Renderer::Gpu {
@@ -181,6 +223,7 @@ struct Renderer::Gpu {
     GLsync presented = nullptr;
     bool warnedUi = false;
     std::unordered_set<std::string> warnedSkins;  // "object\nmesh" already reported
+    std::unordered_map<std::uint64_t, SkinBound> skinBounds;  // by mesh id
     std::vector<float> bones;  // every skinned draw's Mesh::kMaxBones matrices, in draw order
 
     std::vector<Instance> instances;
@@ -829,9 +872,23 @@ void Renderer::drawScene() {
             r->ComputeBoneMatrices(f.matrices);
             // Bones the mesh names but the renderer lacks stay where they were bound.
             f.matrices.resize(Mesh::kMaxBones, Mat4::identity());
-            f.skinDraws.push_back({mesh.get(), g.instances.size(), g.bones.size() / 16});
+            // A skin wholly out of view and out of the shadow map's reach is left out.
+            const Mat4 world = r->transform().localToWorldMatrix();
+            bool seen = true, casts = shadows;
+            SkinBound& bound = g.skinBounds[mesh->id()];
+            if (bound.version != mesh->version) bound = skinBound(*mesh);
+            if (bound.bounded) {
+                const Vec3 centre = world.MultiplyPoint3x4(Vec3::zero());
+                const float radius = skinReach(f.matrices, bound.far) * maxScale(world);
+                seen = Vec3::Distance(centre, camPos) - radius <= drawDistance &&
+                       sphereVisible(planes, centre, radius);
+                casts = casts && !beyondShadows(centre, radius);
+            }
+            if (!seen && !casts) continue;
+            f.skinDraws.push_back(
+                {mesh.get(), g.instances.size(), g.bones.size() / 16, seen, casts});
             for (const Mat4& m : f.matrices) g.bones.insert(g.bones.end(), m.m, m.m + 16);
-            g.instances.push_back(instance(r->transform().localToWorldMatrix(), Color::white()));
+            g.instances.push_back(instance(world, Color::white()));
             keep.push_back(std::move(mesh));
         }
     }
@@ -863,9 +920,10 @@ void Renderer::drawScene() {
             static_cast<std::int64_t>(indices / 3) * static_cast<std::int64_t>(count);
     };
 
-    auto drawSkins = [&](Shader& s) {
+    auto drawSkins = [&](Shader& s, bool shadowPass) {
         const GLint bonesAt = s.uniform("u_bones");
         for (const SkinDraw& d : f.skinDraws) {
+            if (!(shadowPass ? d.casts : d.seen)) continue;
             glUniformMatrix4fv(bonesAt, Mesh::kMaxBones, GL_FALSE, g.bones.data() + d.bones * 16);
             draw(*d.mesh, d.first, 1);
         }
@@ -953,7 +1011,7 @@ void Renderer::drawScene() {
             g.skinnedDepth.use();
             glUniformMatrix4fv(g.skinnedDepth.uniform("u_viewProj"), 1, GL_FALSE,
                                lightViewProj.data());
-            drawSkins(g.skinnedDepth);
+            drawSkins(g.skinnedDepth, true);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
@@ -1023,7 +1081,7 @@ void Renderer::drawScene() {
     if (!f.skinDraws.empty()) {
         Shader& s = shadows ? skinnedShadowed : g.skinnedPlain;
         litUniforms(s, shadows);
-        drawSkins(s);
+        drawSkins(s, false);
         bound = &s;
     }
     for (std::size_t i : f.order) {
