@@ -10,14 +10,14 @@ namespace ew {
 namespace {
 
 std::vector<QualityLevel> builtIn() {
-    //        name         scale  shadows map taps shadowDist draw  foliage
+    //        name         scale  shadows map taps ground shadowDist draw  foliage
     return {
-        {"Fastest", 0.5f, false, 512, 1, 60, 300, 0.0f},
-        {"Fast", 0.75f, false, 512, 1, 80, 450, 0.25f},
-        {"Simple", 1.0f, true, 1024, 1, 100, 600, 0.5f},
-        {"Good", 1.0f, true, 1024, 4, 140, 800, 0.75f},
-        {"Beautiful", 1.0f, true, 2048, 4, 180, 1000, 1.0f},
-        {"Fantastic", 1.0f, true, 2048, 4, 240, 1500, 1.0f},
+        {"Fastest", 0.5f, false, 512, 1, false, 60, 300, 0.0f},
+        {"Fast", 0.75f, false, 512, 1, false, 80, 450, 0.25f},
+        {"Simple", 1.0f, true, 1024, 1, false, 100, 600, 0.5f},
+        {"Good", 1.0f, true, 1024, 4, true, 140, 800, 0.75f},
+        {"Beautiful", 1.0f, true, 2048, 4, true, 180, 1000, 1.0f},
+        {"Fantastic", 1.0f, true, 2048, 4, true, 240, 1500, 1.0f},
     };
 }
 
@@ -57,8 +57,8 @@ void QualitySettings::load(const nlohmann::json& section) {
     }
     if (!section.is_array()) fail("/quality", "expected a list of quality levels");
     static const char* known[] = {"name",           "resolutionScale", "shadows",
-                                  "shadowMapSize",  "shadowTaps",      "shadowDistance",
-                                  "drawDistance",   "foliageDensity"};
+                                  "shadowMapSize",  "shadowTaps",      "terrainShadows",
+                                  "shadowDistance", "drawDistance",    "foliageDensity"};
     std::vector<QualityLevel> levels;
     for (std::size_t i = 0; i < section.size(); ++i) {
         const auto& e = section[i];
@@ -89,6 +89,11 @@ void QualitySettings::load(const nlohmann::json& section) {
                 fail(at + "/shadowTaps", "must be 1 or 4");
             }
             q.shadowTaps = taps.get<int>();
+        }
+        if (e.contains("terrainShadows")) {
+            if (!e["terrainShadows"].is_boolean())
+                fail(at + "/terrainShadows", "expected true or false");
+            q.terrainShadows = e["terrainShadows"].get<bool>();
         }
         q.shadowDistance = number(e, "shadowDistance", q.shadowDistance, 1, 10000, at);
         q.drawDistance = number(e, "drawDistance", q.drawDistance, 1, 100000, at);

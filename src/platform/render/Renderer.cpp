@@ -1002,7 +1002,7 @@ void Renderer::drawScene() {
             if (!b.castsShadows) continue;
             glUniform1f(g.depth.uniform("u_wind"), b.wind);
             if (b.terrain) {
-                drawTerrain(b, true);
+                if (quality.terrainShadows) drawTerrain(b, true);
             } else {
                 draw(*b.mesh, b.first, b.shadowed.size());
             }
