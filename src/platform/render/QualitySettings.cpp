@@ -10,14 +10,14 @@ namespace ew {
 namespace {
 
 std::vector<QualityLevel> builtIn() {
-    //        name         scale  shadows map   shadowDist draw  foliage
+    //        name         scale  shadows map taps ground shadowDist draw  foliage
     return {
-        {"Fastest", 0.5f, false, 512, 60, 300, 0.0f},
-        {"Fast", 0.75f, false, 512, 80, 450, 0.25f},
-        {"Simple", 1.0f, true, 1024, 100, 600, 0.5f},
-        {"Good", 1.0f, true, 1024, 140, 800, 0.75f},
-        {"Beautiful", 1.0f, true, 2048, 180, 1000, 1.0f},
-        {"Fantastic", 1.0f, true, 2048, 240, 1500, 1.0f},
+        {"Fastest", 0.5f, false, 512, 1, false, 60, 300, 0.0f},
+        {"Fast", 0.75f, false, 512, 1, false, 80, 450, 0.25f},
+        {"Simple", 1.0f, true, 1024, 1, false, 100, 600, 0.5f},
+        {"Good", 1.0f, true, 1024, 4, true, 140, 800, 0.75f},
+        {"Beautiful", 1.0f, true, 2048, 4, true, 180, 1000, 1.0f},
+        {"Fantastic", 1.0f, true, 2048, 4, true, 240, 1500, 1.0f},
     };
 }
 
@@ -56,9 +56,9 @@ void QualitySettings::load(const nlohmann::json& section) {
         return;
     }
     if (!section.is_array()) fail("/quality", "expected a list of quality levels");
-    static const char* known[] = {"name",          "resolutionScale", "shadows",
-                                  "shadowMapSize", "shadowDistance",  "drawDistance",
-                                  "foliageDensity"};
+    static const char* known[] = {"name",           "resolutionScale", "shadows",
+                                  "shadowMapSize",  "shadowTaps",      "terrainShadows",
+                                  "shadowDistance", "drawDistance",    "foliageDensity"};
     std::vector<QualityLevel> levels;
     for (std::size_t i = 0; i < section.size(); ++i) {
         const auto& e = section[i];
@@ -83,6 +83,18 @@ void QualitySettings::load(const nlohmann::json& section) {
         }
         q.shadowMapSize = static_cast<int>(
             number(e, "shadowMapSize", static_cast<float>(q.shadowMapSize), 128, 4096, at));
+        if (e.contains("shadowTaps")) {
+            const auto& taps = e["shadowTaps"];
+            if (!taps.is_number_integer() || (taps.get<int>() != 1 && taps.get<int>() != 4)) {
+                fail(at + "/shadowTaps", "must be 1 or 4");
+            }
+            q.shadowTaps = taps.get<int>();
+        }
+        if (e.contains("terrainShadows")) {
+            if (!e["terrainShadows"].is_boolean())
+                fail(at + "/terrainShadows", "expected true or false");
+            q.terrainShadows = e["terrainShadows"].get<bool>();
+        }
         q.shadowDistance = number(e, "shadowDistance", q.shadowDistance, 1, 10000, at);
         q.drawDistance = number(e, "drawDistance", q.drawDistance, 1, 100000, at);
         q.foliageDensity = number(e, "foliageDensity", q.foliageDensity, 0, 1, at);

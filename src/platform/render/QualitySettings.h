@@ -14,6 +14,12 @@ struct QualityLevel {
     /// A shadow map for the directional light.
     bool shadows = false;
     int shadowMapSize = 1024;
+    /// Taps of the shadow filter: 4 for soft edges, 1 for a single filtered tap (harder edges,
+    /// about a quarter of the sampling work).
+    int shadowTaps = 4;
+    /// Whether the ground casts into the shadow map (hills shading the slopes behind them);
+    /// without, only what stands on it does, and the map is mostly empty and cheap to draw.
+    bool terrainShadows = true;
     /// Shadows are cast within this distance of the camera.
     float shadowDistance = 120;
     /// Nothing farther than this from the camera is drawn; the fog closes in before it.

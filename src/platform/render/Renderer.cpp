@@ -173,12 +173,54 @@ struct SkinDraw {
     const Mesh* mesh;
     std::size_t first;  // into Gpu::instances
     std::size_t bones;  // into Gpu::bones, in matrices
+    bool seen;   // may show in view
+    bool casts;  // may reach the shadow map
 };
+
+namespace {
+
+/// What bounds a skinned mesh in any pose, looked at once per version of the mesh.
+struct SkinBound {
+    std::uint64_t version = ~0ull;
+    bool bounded = false;  // every bone weight non-negative (and finite)
+    float far = 0;         // the bind pose's farthest vertex from the origin
+};
+
+SkinBound skinBound(const Mesh& mesh) {
+    SkinBound b;
+    b.version = mesh.version;
+    b.bounded = true;
+    for (const Vec4& w : mesh.boneWeights) {
+        if (!(w.x >= 0 && w.y >= 0 && w.z >= 0 && w.w >= 0)) b.bounded = false;
+    }
+    for (const Vec3& p : mesh.positions) b.far = std::max(b.far, p.magnitude());
+    if (!std::isfinite(b.far)) b.bounded = false;
+    return b;
+}
+
+/// How far from the renderer's origin a skinned mesh can reach in this pose: every vertex is a
+/// blend of its bones' matrices with non-negative weights, so it lies no farther than the
+/// farthest bone takes the bind pose's farthest point.
+float skinReach(const std::vector<Mat4>& bones, float far) {
+    float reach = 0;
+    for (const Mat4& b : bones) {
+        // The Frobenius norm of the 3×3 part bounds how much it stretches any vector.
+        float stretch = 0;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) stretch += b(r, c) * b(r, c);
+        const float moved = Vec3(b(0, 3), b(1, 3), b(2, 3)).magnitude();
+        reach = std::max(reach, moved + std::sqrt(stretch) * far);
+    }
+    return reach;
+}
+
+}  // namespace
+
 
 /// The GL objects, made on the first frame drawn and freed with the context.
 struct Renderer::Gpu {
-    Shader lit, litPlain, depth, skinned, skinnedPlain, skinnedDepth, sky, water, text, particle,
-        ui;
+    Shader lit, litOneTap, litPlain, depth, skinned, skinnedOneTap, skinnedPlain, skinnedDepth,
+        sky, water, text, particle, ui;
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
@@ -197,6 +239,7 @@ struct Renderer::Gpu {
     GLsync presented = nullptr;
     bool warnedUi = false;
     std::unordered_set<std::string> warnedSkins;  // "object\nmesh" already reported
+    std::unordered_map<std::uint64_t, SkinBound> skinBounds;  // by mesh id
     std::vector<float> bones;  // every skinned draw's Mesh::kMaxBones matrices, in draw order
 
     std::vector<Instance> instances;
@@ -253,11 +296,16 @@ struct Renderer::Gpu {
 
     bool build() {
         constexpr const char* kShadowed = "#define EW_SHADOWS\n";
+        constexpr const char* kOneTap = "#define EW_SHADOWS\n#define EW_SHADOW_ONE_TAP\n";
         bool ok = lit.build("lit", shaders::kLitVertex, shaders::kLitFragment, kShadowed) &&
+                  litOneTap.build("lit one tap", shaders::kLitVertex, shaders::kLitFragment,
+                                  kOneTap) &&
                   litPlain.build("lit plain", shaders::kLitVertex, shaders::kLitFragment) &&
                   depth.build("depth", shaders::kLitVertex, shaders::kDepthFragment) &&
                   skinned.build("skinned", shaders::kSkinnedVertex, shaders::kLitFragment,
                                 kShadowed) &&
+                  skinnedOneTap.build("skinned one tap", shaders::kSkinnedVertex,
+                                      shaders::kLitFragment, kOneTap) &&
                   skinnedPlain.build("skinned plain", shaders::kSkinnedVertex,
                                      shaders::kLitFragment) &&
                   skinnedDepth.build("skinned depth", shaders::kSkinnedVertex,
@@ -884,18 +932,31 @@ void Renderer::drawScene() {
             r->ComputeBoneMatrices(f.matrices);
             // Bones the mesh names but the renderer lacks stay where they were bound.
             f.matrices.resize(Mesh::kMaxBones, Mat4::identity());
-            f.skinDraws.push_back({mesh.get(), g.instances.size(), g.bones.size() / 16});
+            // A skin wholly out of view and out of the shadow map's reach is left out.
+            const Mat4 world = r->transform().localToWorldMatrix();
+            bool seen = true, casts = shadows;
+            SkinBound& bound = g.skinBounds[mesh->id()];
+            if (bound.version != mesh->version) bound = skinBound(*mesh);
+            if (bound.bounded) {
+                const Vec3 centre = world.MultiplyPoint3x4(Vec3::zero());
+                const float radius = skinReach(f.matrices, bound.far) * maxScale(world);
+                seen = Vec3::Distance(centre, camPos) - radius <= drawDistance &&
+                       sphereVisible(planes, centre, radius);
+                casts = casts && !beyondShadows(centre, radius);
+            }
+            if (!seen && !casts) continue;
+            f.skinDraws.push_back(
+                {mesh.get(), g.instances.size(), g.bones.size() / 16, seen, casts});
             for (const Mat4& m : f.matrices) g.bones.insert(g.bones.end(), m.m, m.m + 16);
-            const Mat4 m = r->transform().localToWorldMatrix();
             float fade = 0;
             if (fading) {
                 const Vec3 centre =
-                    m.MultiplyPoint3x4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
+                    world.MultiplyPoint3x4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
                 const float radius =
-                    (mesh->boundsMax() - mesh->boundsMin()).magnitude() * 0.5f * maxScale(m);
-                fade = objectFade(r->gameObject(), m, *mesh, centre, radius);
+                    (mesh->boundsMax() - mesh->boundsMin()).magnitude() * 0.5f * maxScale(world);
+                fade = objectFade(r->gameObject(), world, *mesh, centre, radius);
             }
-            g.instances.push_back(instance(m, Color::white(), fade));
+            g.instances.push_back(instance(world, Color::white(), fade));
             keep.push_back(std::move(mesh));
         }
     }
@@ -930,18 +991,23 @@ void Renderer::drawScene() {
             static_cast<std::int64_t>(indices / 3) * static_cast<std::int64_t>(count);
     };
 
-    auto drawSkins = [&](Shader& s) {
+    auto drawSkins = [&](Shader& s, bool shadowPass) {
         const GLint bonesAt = s.uniform("u_bones");
         for (const SkinDraw& d : f.skinDraws) {
+            if (!(shadowPass ? d.casts : d.seen)) continue;
             glUniformMatrix4fv(bonesAt, Mesh::kMaxBones, GL_FALSE, g.bones.data() + d.bones * 16);
             draw(*d.mesh, d.first, 1);
         }
     };
 
+    // The shadowed programs of this quality level: its filter's taps.
+    const bool oneTap = quality.shadowTaps == 1;
+    Shader& litShadowed = oneTap ? g.litOneTap : g.lit;
+    Shader& skinnedShadowed = oneTap ? g.skinnedOneTap : g.skinned;
     Shader* bound = nullptr;
     // Switch between the two lit programs only when a draw needs the other one.
     auto useLit = [&](bool shadowed, float wind) {
-        Shader& s = shadowed ? g.lit : g.litPlain;
+        Shader& s = shadowed ? litShadowed : g.litPlain;
         if (bound != &s) {
             s.use();
             bound = &s;
@@ -1007,7 +1073,7 @@ void Renderer::drawScene() {
             if (!b.castsShadows) continue;
             glUniform1f(g.depth.uniform("u_wind"), b.wind);
             if (b.terrain) {
-                drawTerrain(b, true);
+                if (quality.terrainShadows) drawTerrain(b, true);
             } else {
                 draw(*b.mesh, b.first, b.shadowed.size());
             }
@@ -1016,7 +1082,7 @@ void Renderer::drawScene() {
             g.skinnedDepth.use();
             glUniformMatrix4fv(g.skinnedDepth.uniform("u_viewProj"), 1, GL_FALSE,
                                lightViewProj.data());
-            drawSkins(g.skinnedDepth);
+            drawSkins(g.skinnedDepth, true);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
@@ -1066,15 +1132,14 @@ void Renderer::drawScene() {
         glUniform1i(s.uniform("u_shadowMap"), 1);
         glActiveTexture(GL_TEXTURE0);
     };
-    if (shadows) litUniforms(g.lit, true);
+    if (shadows) litUniforms(litShadowed, true);
     litUniforms(g.litPlain, false);
     bound = &g.litPlain;
+    // The ground last: whatever stands on it is drawn first, so the depth test spares the
+    // (large, shadowed) ground the pixels that plants, props and characters cover.
     for (std::size_t i : f.order) {
         const Batch& b = f.batches[i];
-        if (b.terrain) {
-            drawTerrain(b, false);
-            continue;
-        }
+        if (b.terrain) continue;
         if (!b.shadowed.empty()) {
             useLit(true, b.wind);
             draw(*b.mesh, b.first, b.shadowed.size());
@@ -1085,9 +1150,14 @@ void Renderer::drawScene() {
         }
     }
     if (!f.skinDraws.empty()) {
-        Shader& s = shadows ? g.skinned : g.skinnedPlain;
+        Shader& s = shadows ? skinnedShadowed : g.skinnedPlain;
         litUniforms(s, shadows);
-        drawSkins(s);
+        drawSkins(s, false);
+        bound = &s;
+    }
+    for (std::size_t i : f.order) {
+        const Batch& b = f.batches[i];
+        if (b.terrain) drawTerrain(b, false);
     }
 
     // --- the sky: on the far plane, so only where nothing solid was drawn ---

@@ -93,7 +93,8 @@ void main() {
 }
 )";
 
-// With EW_SHADOWS defined, lit from the shadow map (4 taps of hardware PCF); without, every
+// With EW_SHADOWS defined, lit from the shadow map (4 taps of hardware PCF, or one with
+// EW_SHADOW_ONE_TAP also defined: a single filtered tap, harder edges); without, every
 // pixel is in the light: the variant for quality levels without shadows and for whatever lies
 // outside the shadow map's reach, where the shadowed one would find full light anyway.
 const char* const kLitFragment =
@@ -107,11 +108,15 @@ uniform float u_shadowTexel;
 in vec4 v_shadowPos;
 float shadowAt(vec3 p) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+#ifdef EW_SHADOW_ONE_TAP
+    return texture(u_shadowMap, vec3(p.xy, p.z - 0.0005));
+#else
     float s = 0.0;
     for (int i = -1; i <= 1; i += 2)
         for (int j = -1; j <= 1; j += 2)
             s += texture(u_shadowMap, vec3(p.xy + vec2(float(i), float(j)) * 0.75 * u_shadowTexel, p.z - 0.0005));
     return s * 0.25;
+#endif
 }
 #endif
 in vec3 v_world;
@@ -152,35 +157,44 @@ void main() {}
 )";
 
 const char* const kSkyVertex = R"(#version 300 es
-out vec2 v_ndc;
+uniform mat4 u_invViewProj;
+uniform vec3 u_camPos;
+out vec3 v_dir;
 void main() {
     // One triangle that covers the screen, on the far plane: drawn after the solid things
     // with a less-or-equal depth test, it shades only the pixels they left empty.
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    v_ndc = p;
+    // The way to the far plane from the eye, not yet of unit length: it varies linearly over
+    // the screen, so the corners' values interpolate to every pixel's.
+    vec4 far = u_invViewProj * vec4(p, 1.0, 1.0);
+    v_dir = far.xyz - u_camPos * far.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(#version 300 es
 precision highp float;
-uniform mat4 u_invViewProj;
-uniform vec3 u_camPos;
 uniform vec3 u_lightDir;
 uniform vec3 u_lightColor;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_below;
 uniform float u_glow;
-in vec2 v_ndc;
+in vec3 v_dir;
 out vec4 o_color;
 void main() {
-    vec4 far = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - u_camPos);
+    vec3 dir = normalize(v_dir);
     float up = dir.y;
-    vec3 c = up >= 0.0 ? mix(u_horizon, u_top, pow(up, 0.55)) : mix(u_horizon, u_below, pow(-up, 0.4));
+    // Above the horizon towards the top colour, below it towards the ground's: one power.
+    bool above = up >= 0.0;
+    vec3 c = mix(u_horizon, above ? u_top : u_below, pow(abs(up), above ? 0.55 : 0.4));
+    // The sun's disc (sun^600) and its glow (sun^12) by repeated squaring.
     float sun = max(dot(dir, -u_lightDir), 0.0);
-    c += u_lightColor * (pow(sun, 600.0) * 2.0 + pow(sun, 12.0) * 0.35 * u_glow);
+    float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
+    float s64 = s32 * s32, s128 = s64 * s64, s256 = s128 * s128, s512 = s256 * s256;
+    float disc = s512 * s64 * s16 * s8;
+    float glow = s8 * s4;
+    c += u_lightColor * (disc * 2.0 + glow * 0.35 * u_glow);
     o_color = vec4(c, 1.0);
 }
 )";
@@ -226,12 +240,16 @@ void main() {
     vec3 toCam = u_camPos - v_world;
     vec3 v = normalize(toCam);
     // More sky mirrored at grazing angles, the water's own colour looking down.
-    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    float facing = 1.0 - max(dot(n, v), 0.0), f2 = facing * facing;
+    float fresnel = f2 * f2;
     vec3 ambient = mix(u_ambGround, u_ambSky, 0.8);
     vec3 c = u_color.rgb * (ambient + u_lightColor * max(dot(n, -u_lightDir), 0.0) * 0.6);
     c = mix(c, u_skyColor, fresnel * 0.7);
     vec3 h = normalize(v - u_lightDir);
-    c += u_lightColor * pow(max(dot(n, h), 0.0), 90.0) * 0.8;
+    // The glint, (n·h)^90, by repeated squaring: 90 = 64 + 16 + 8 + 2.
+    float g = max(dot(n, h), 0.0), g2 = g * g, g4 = g2 * g2, g8 = g4 * g4, g16 = g8 * g8;
+    float g32 = g16 * g16, g64 = g32 * g32;
+    c += u_lightColor * (g64 * g16 * g8 * g2) * 0.8;
     float alpha = mix(u_color.a, 1.0, fresnel * 0.6);
     o_color = vec4(applyFog(c, length(toCam)), alpha);
 }

@@ -15,13 +15,18 @@ struct QualityFixture : ::testing::Test {
 TEST_F(QualityFixture, ReadsTheProjectsLevels) {
     QualitySettings::load(nlohmann::json::parse(R"([
         {"name": "Low", "resolutionScale": 0.5, "shadows": false, "foliageDensity": 0},
-        {"name": "High", "shadows": true, "shadowMapSize": 2048, "drawDistance": 900}
+        {"name": "High", "shadows": true, "shadowMapSize": 2048, "shadowTaps": 1,
+         "terrainShadows": false, "drawDistance": 900}
     ])"));
     ASSERT_EQ(QualitySettings::levelCount(), 2);
     EXPECT_EQ(QualitySettings::names(), (std::vector<std::string>{"Low", "High"}));
     EXPECT_FLOAT_EQ(QualitySettings::level(0).resolutionScale, 0.5f);
     EXPECT_TRUE(QualitySettings::level(1).shadows);
     EXPECT_EQ(QualitySettings::level(1).shadowMapSize, 2048);
+    EXPECT_EQ(QualitySettings::level(0).shadowTaps, 4) << "soft shadows unless a level says";
+    EXPECT_EQ(QualitySettings::level(1).shadowTaps, 1);
+    EXPECT_TRUE(QualitySettings::level(0).terrainShadows) << "the ground casts unless a level says";
+    EXPECT_FALSE(QualitySettings::level(1).terrainShadows);
     EXPECT_EQ(QualitySettings::GetQualityLevel(), 1)
         << "the level in force is clamped to the new list";
     QualitySettings::SetQualityLevel(7);
@@ -49,6 +54,10 @@ TEST_F(QualityFixture, BadLevelsNameTheEntry) {
         {R"([{}, {"resolutionScale": 9}])", "/quality/1/resolutionScale"},
         {R"([{"shadow": true}])", "/quality/0/shadow"},
         {R"([3])", "/quality/0"},
+        {R"([{"shadowTaps": 2}])", "/quality/0/shadowTaps"},
+        {R"([{"shadowTaps": 4.5}])", "/quality/0/shadowTaps"},
+        {R"([{"shadowTaps": "4"}])", "/quality/0/shadowTaps"},
+        {R"([{"terrainShadows": 1}])", "/quality/0/terrainShadows"},
     };
     for (const auto& [text, pointer] : bad) {
         try {

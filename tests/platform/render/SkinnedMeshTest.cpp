@@ -279,6 +279,38 @@ TEST_F(SkinnedRender, CastsAShadowThatFollowsTheBones) {
     EXPECT_GT(lit, shaded + 30) << "no shadow of the skinned tube, or it did not move";
 }
 
+TEST_F(SkinnedRender, DrawnWhereverItsBonesCarryIt) {
+    // The renderer's own object far behind the camera, its bones moved back into view: the
+    // skin is where its bones are, so it must still be drawn there.
+    skin->transform().setPosition(Vec3(-2, 0, -300));
+    bones[0]->setPosition(Vec3(-2, 0, 10));
+    const Image img = frame();
+    EXPECT_TRUE(tubeAt(img, Vec3(-1.5f, 0, 10))) << "the skin was left out by its object's place";
+    EXPECT_TRUE(tubeAt(img, Vec3(1.5f, 0, 10)));
+}
+
+TEST_F(SkinnedRender, LeftOutOnlyOfThePassesItCannotShowIn) {
+    struct Case {
+        const char* what;
+        Vec3 at;
+        int calls;  // more than with the skin switched off
+    };
+    const Case cases[] = {
+        {"in view: the shadow map and the scene", Vec3(-2, 0, 10), 2},
+        {"beside the view, under the shadow map: its shadow only", Vec3(40, 0, 10), 1},
+        {"behind the camera, past the shadow map: nothing", Vec3(-2, 0, -200), 0},
+    };
+    skin->setEnabled(false);
+    frame();
+    const int without = renderer->lastFrame().drawCalls;
+    skin->setEnabled(true);
+    for (const Case& c : cases) {
+        skin->transform().setPosition(c.at);
+        frame();
+        EXPECT_EQ(renderer->lastFrame().drawCalls - without, c.calls) << c.what;
+    }
+}
+
 /// A way to leave a skinned renderer undrawable, and the warning it should log.
 struct Undrawable {
     const char* name;
