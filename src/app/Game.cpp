@@ -27,6 +27,7 @@
 #include "creatures/PlayerController.h"
 #include "dragon/DragonCont.h"
 #include "flow/PlayerSettings.h"
+#include "input/CrossInput.h"
 #include "platform/core/GameObject.h"
 #include "ui/NavigationManager.h"
 #include "ui/NavigationObject.h"
@@ -267,6 +268,10 @@ struct Run {
 
         seed = options.seed.value_or(1);
         Random::InitState(seed);
+        // Every run starts with no stick deflected and no button held: a run before it in
+        // the same process may have ended with a finger on the joystick.
+        CrossInput::Clear();
+        CrossInput::axisn.fill(0);
         if (!Prefs::open(options.prefs.empty() ? Prefs::defaultPath() : fs::path(options.prefs))) {
             std::fprintf(stderr, "emberwing: %s\n", Prefs::global().problem().c_str());
             return 2;
