@@ -35,6 +35,7 @@
 #include "creatures/PlayerController.h"
 #include "dragon/DragonCont.h"
 #include "flow/PlayerSettings.h"
+#include "input/CrossInput.h"
 #include "platform/core/GameObject.h"
 #include "ui/NavigationManager.h"
 #include "ui/NavigationObject.h"

@@ -130,5 +130,15 @@ TEST_F(AutoplayRun, AMutedGameLeavesTheSoundOnForWhatRunsNext) {
     EXPECT_FALSE(AudioListener::pause());
 }
 
+TEST_F(AutoplayRun, ARunPlaysTheSameAfterAnotherInTheSameProcess) {
+    // The bot ends a run with a finger on the joystick; the next run must not start with the
+    // stick still deflected (the tests play one run after another in one process).
+    const auto first = play("Highlands", 300, 7);
+    const auto second = play("Highlands", 300, 7);
+    for (const char* part : {"player", "monsters", "autoplay"}) {
+        EXPECT_EQ(first[part], second[part]) << part;
+    }
+}
+
 }  // namespace
 }  // namespace ew
