@@ -154,8 +154,9 @@ struct Renderer::Batch {
     std::uint64_t key = 0;  // the mesh's id and whether it casts shadows
     std::int64_t frame = -1;  // the last frame that drew it
     const Mesh* mesh = nullptr;
-    std::size_t first = 0;  // into Gpu::instances, once packed: the shadowed, then the plain
+    std::size_t first = 0;  // into Gpu::instances, once packed: shadowed, faded, plain
     std::vector<Instance> shadowed;
+    std::vector<Instance> faded;  // dithered (see OccluderFade); into the shadow map whole
     std::vector<Instance> plain;
     bool castsShadows = true;
     float wind = 0;
@@ -173,12 +174,15 @@ struct SkinDraw {
     const Mesh* mesh;
     std::size_t first;  // into Gpu::instances
     std::size_t bones;  // into Gpu::bones, in matrices
+    bool faded;
 };
 
 /// The GL objects, made on the first frame drawn and freed with the context.
 struct Renderer::Gpu {
-    Shader lit, litPlain, depth, skinned, skinnedPlain, skinnedDepth, sky, water, text, particle,
-        ui;
+    // The dithered ("faded") variants: only what stands in front of the player is drawn with
+    // them, as a shader that may discard costs the others their early depth test.
+    Shader lit, litPlain, litFaded, litFadedPlain, depth, skinned, skinnedPlain, skinnedFaded,
+        skinnedFadedPlain, skinnedDepth, sky, water, text, particle, ui;
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
@@ -253,8 +257,18 @@ struct Renderer::Gpu {
 
     bool build() {
         constexpr const char* kShadowed = "#define EW_SHADOWS\n";
+        constexpr const char* kFaded = "#define EW_DITHER\n";
+        constexpr const char* kShadowedFaded = "#define EW_SHADOWS\n#define EW_DITHER\n";
         bool ok = lit.build("lit", shaders::kLitVertex, shaders::kLitFragment, kShadowed) &&
                   litPlain.build("lit plain", shaders::kLitVertex, shaders::kLitFragment) &&
+                  litFaded.build("lit faded", shaders::kLitVertex, shaders::kLitFragment,
+                                 kShadowedFaded) &&
+                  litFadedPlain.build("lit faded plain", shaders::kLitVertex,
+                                      shaders::kLitFragment, kFaded) &&
+                  skinnedFaded.build("skinned faded", shaders::kSkinnedVertex,
+                                     shaders::kLitFragment, kShadowedFaded) &&
+                  skinnedFadedPlain.build("skinned faded plain", shaders::kSkinnedVertex,
+                                          shaders::kLitFragment, kFaded) &&
                   depth.build("depth", shaders::kLitVertex, shaders::kDepthFragment) &&
                   skinned.build("skinned", shaders::kSkinnedVertex, shaders::kLitFragment,
                                 kShadowed) &&
@@ -697,6 +711,7 @@ void Renderer::drawScene() {
             b.wind = wind;
             b.terrain = nullptr;
             b.shadowed.clear();
+            b.faded.clear();
             b.plain.clear();
             f.order.push_back(index);
         }
@@ -731,8 +746,13 @@ void Renderer::drawScene() {
         return occluders_.touch(OccluderFade::keyOf(body ? body : &object),
                                 occluders_.occludes(lo, hi));
     };
+    bool fadedMeshes = false;
     auto add = [&](Batch& b, const Instance& in, const Vec3& centre, float radius) {
-        (beyondShadows(centre, radius) ? b.plain : b.shadowed).push_back(in);
+        fadedMeshes = fadedMeshes || in.fade > 0;
+        (in.fade > 0                   ? b.faded
+         : beyondShadows(centre, radius) ? b.plain
+                                         : b.shadowed)
+            .push_back(in);
     };
 
     // Keep the meshes alive for the frame even if a renderer drops its mesh meanwhile.
@@ -824,17 +844,19 @@ void Renderer::drawScene() {
 
     waters_.compact();
 
-    // --- pack the instances into one buffer: per batch the shadowed ones, then the plain ---
+    // --- pack the instances into one buffer: per batch the shadowed, the faded, the plain ---
     g.instances.clear();
     for (std::size_t i : f.order) {
         Batch& b = f.batches[i];
         // Instances move between the two lists as they come into and leave the shadow map's
         // reach: each list keeps room for all of them, so the split alone never allocates.
-        const std::size_t all = b.shadowed.size() + b.plain.size();
+        const std::size_t all = b.shadowed.size() + b.faded.size() + b.plain.size();
         b.shadowed.reserve(all);
+        b.faded.reserve(all);
         b.plain.reserve(all);
         b.first = g.instances.size();
         g.instances.insert(g.instances.end(), b.shadowed.begin(), b.shadowed.end());
+        g.instances.insert(g.instances.end(), b.faded.begin(), b.faded.end());
         g.instances.insert(g.instances.end(), b.plain.begin(), b.plain.end());
     }
     f.waterDraws.clear();
@@ -850,6 +872,7 @@ void Renderer::drawScene() {
     // the bones may carry the skin far from the renderer's own bounds.
     f.skinDraws.clear();
     g.bones.clear();
+    bool fadedSkins = false;
     {
         f.skins.clear();
         world_.FindObjectsOfType<SkinnedMeshRenderer>(f.skins);
@@ -879,7 +902,7 @@ void Renderer::drawScene() {
             r->ComputeBoneMatrices(f.matrices);
             // Bones the mesh names but the renderer lacks stay where they were bound.
             f.matrices.resize(Mesh::kMaxBones, Mat4::identity());
-            f.skinDraws.push_back({mesh.get(), g.instances.size(), g.bones.size() / 16});
+            const std::size_t skinFirst = g.instances.size(), bonesFirst = g.bones.size() / 16;
             for (const Mat4& m : f.matrices) g.bones.insert(g.bones.end(), m.m, m.m + 16);
             const Mat4 m = r->transform().localToWorldMatrix();
             float fade = 0;
@@ -891,6 +914,8 @@ void Renderer::drawScene() {
                 fade = objectFade(r->gameObject(), m, *mesh, centre, radius);
             }
             g.instances.push_back(instance(m, Color::white(), fade));
+            f.skinDraws.push_back({mesh.get(), skinFirst, bonesFirst, fade > 0});
+            fadedSkins = fadedSkins || fade > 0;
             keep.push_back(std::move(mesh));
         }
     }
@@ -925,9 +950,11 @@ void Renderer::drawScene() {
             static_cast<std::int64_t>(indices / 3) * static_cast<std::int64_t>(count);
     };
 
-    auto drawSkins = [&](Shader& s) {
+    // Every skinned mesh, or only the faded (1) or the solid ones (0).
+    auto drawSkins = [&](Shader& s, int faded = -1) {
         const GLint bonesAt = s.uniform("u_bones");
         for (const SkinDraw& d : f.skinDraws) {
+            if (faded >= 0 && d.faded != (faded == 1)) continue;
             glUniformMatrix4fv(bonesAt, Mesh::kMaxBones, GL_FALSE, g.bones.data() + d.bones * 16);
             draw(*d.mesh, d.first, 1);
         }
@@ -1004,7 +1031,8 @@ void Renderer::drawScene() {
             if (b.terrain) {
                 drawTerrain(b, true);
             } else {
-                draw(*b.mesh, b.first, b.shadowed.size());
+                // The faded ones too, whole: a dithered tree still casts its full shadow.
+                draw(*b.mesh, b.first, b.shadowed.size() + b.faded.size());
             }
         }
         if (!f.skinDraws.empty()) {
@@ -1062,6 +1090,7 @@ void Renderer::drawScene() {
         glActiveTexture(GL_TEXTURE0);
     };
     if (shadows) litUniforms(g.lit, true);
+    if (fadedMeshes) litUniforms(shadows ? g.litFaded : g.litFadedPlain, shadows);
     litUniforms(g.litPlain, false);
     bound = &g.litPlain;
     for (std::size_t i : f.order) {
@@ -1074,15 +1103,29 @@ void Renderer::drawScene() {
             useLit(true, b.wind);
             draw(*b.mesh, b.first, b.shadowed.size());
         }
+        if (!b.faded.empty()) {
+            Shader& s = shadows ? g.litFaded : g.litFadedPlain;
+            if (bound != &s) {
+                s.use();
+                bound = &s;
+            }
+            glUniform1f(s.uniform("u_wind"), b.wind);
+            draw(*b.mesh, b.first + b.shadowed.size(), b.faded.size());
+        }
         if (!b.plain.empty()) {
             useLit(false, b.wind);
-            draw(*b.mesh, b.first + b.shadowed.size(), b.plain.size());
+            draw(*b.mesh, b.first + b.shadowed.size() + b.faded.size(), b.plain.size());
         }
     }
     if (!f.skinDraws.empty()) {
         Shader& s = shadows ? g.skinned : g.skinnedPlain;
         litUniforms(s, shadows);
-        drawSkins(s);
+        drawSkins(s, fadedSkins ? 0 : -1);
+        if (fadedSkins) {
+            Shader& sf = shadows ? g.skinnedFaded : g.skinnedFadedPlain;
+            litUniforms(sf, shadows);
+            drawSkins(sf, 1);
+        }
     }
 
     // --- the sky: on the far plane, so only where nothing solid was drawn ---
