@@ -154,8 +154,9 @@ struct Renderer::Batch {
     std::uint64_t key = 0;  // the mesh's id and whether it casts shadows
     std::int64_t frame = -1;  // the last frame that drew it
     const Mesh* mesh = nullptr;
-    std::size_t first = 0;  // into Gpu::instances, once packed: the shadowed, then the plain
+    std::size_t first = 0;  // into Gpu::instances, once packed: shadowed, faded, plain
     std::vector<Instance> shadowed;
+    std::vector<Instance> faded;  // dithered (see OccluderFade); into the shadow map whole
     std::vector<Instance> plain;
     bool castsShadows = true;
     float wind = 0;
@@ -175,6 +176,7 @@ struct SkinDraw {
     std::size_t bones;  // into Gpu::bones, in matrices
     bool seen;   // may show in view
     bool casts;  // may reach the shadow map
+    bool faded;  // drawn dithered
 };
 
 namespace {
@@ -219,8 +221,10 @@ float skinReach(const std::vector<Mat4>& bones, float far) {
 
 /// The GL objects, made on the first frame drawn and freed with the context.
 struct Renderer::Gpu {
-    Shader lit, litOneTap, litPlain, depth, skinned, skinnedOneTap, skinnedPlain, skinnedDepth,
-        sky, water, text, particle, ui;
+    // The dithered ("faded") variants: only what stands in front of the player is drawn with
+    // them, as a shader that may discard costs the others their early depth test.
+    Shader lit, litOneTap, litPlain, litFaded, litFadedPlain, depth, skinned, skinnedOneTap,
+        skinnedPlain, skinnedFaded, skinnedFadedPlain, skinnedDepth, sky, water, text, particle, ui;
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
@@ -297,10 +301,20 @@ struct Renderer::Gpu {
     bool build() {
         constexpr const char* kShadowed = "#define EW_SHADOWS\n";
         constexpr const char* kOneTap = "#define EW_SHADOWS\n#define EW_SHADOW_ONE_TAP\n";
+        constexpr const char* kFaded = "#define EW_DITHER\n";
+        constexpr const char* kShadowedFaded = "#define EW_SHADOWS\n#define EW_DITHER\n";
         bool ok = lit.build("lit", shaders::kLitVertex, shaders::kLitFragment, kShadowed) &&
                   litOneTap.build("lit one tap", shaders::kLitVertex, shaders::kLitFragment,
                                   kOneTap) &&
                   litPlain.build("lit plain", shaders::kLitVertex, shaders::kLitFragment) &&
+                  litFaded.build("lit faded", shaders::kLitVertex, shaders::kLitFragment,
+                                 kShadowedFaded) &&
+                  litFadedPlain.build("lit faded plain", shaders::kLitVertex,
+                                      shaders::kLitFragment, kFaded) &&
+                  skinnedFaded.build("skinned faded", shaders::kSkinnedVertex,
+                                     shaders::kLitFragment, kShadowedFaded) &&
+                  skinnedFadedPlain.build("skinned faded plain", shaders::kSkinnedVertex,
+                                          shaders::kLitFragment, kFaded) &&
                   depth.build("depth", shaders::kLitVertex, shaders::kDepthFragment) &&
                   skinned.build("skinned", shaders::kSkinnedVertex, shaders::kLitFragment,
                                 kShadowed) &&
@@ -745,6 +759,7 @@ void Renderer::drawScene() {
             b.wind = wind;
             b.terrain = nullptr;
             b.shadowed.clear();
+            b.faded.clear();
             b.plain.clear();
             f.order.push_back(index);
         }
@@ -779,8 +794,13 @@ void Renderer::drawScene() {
         return occluders_.touch(OccluderFade::keyOf(body ? body : &object),
                                 occluders_.occludes(lo, hi));
     };
+    bool fadedMeshes = false;
     auto add = [&](Batch& b, const Instance& in, const Vec3& centre, float radius) {
-        (beyondShadows(centre, radius) ? b.plain : b.shadowed).push_back(in);
+        fadedMeshes = fadedMeshes || in.fade > 0;
+        (in.fade > 0                   ? b.faded
+         : beyondShadows(centre, radius) ? b.plain
+                                         : b.shadowed)
+            .push_back(in);
     };
 
     // Keep the meshes alive for the frame even if a renderer drops its mesh meanwhile.
@@ -872,17 +892,19 @@ void Renderer::drawScene() {
 
     waters_.compact();
 
-    // --- pack the instances into one buffer: per batch the shadowed ones, then the plain ---
+    // --- pack the instances into one buffer: per batch the shadowed, the faded, the plain ---
     g.instances.clear();
     for (std::size_t i : f.order) {
         Batch& b = f.batches[i];
         // Instances move between the two lists as they come into and leave the shadow map's
         // reach: each list keeps room for all of them, so the split alone never allocates.
-        const std::size_t all = b.shadowed.size() + b.plain.size();
+        const std::size_t all = b.shadowed.size() + b.faded.size() + b.plain.size();
         b.shadowed.reserve(all);
+        b.faded.reserve(all);
         b.plain.reserve(all);
         b.first = g.instances.size();
         g.instances.insert(g.instances.end(), b.shadowed.begin(), b.shadowed.end());
+        g.instances.insert(g.instances.end(), b.faded.begin(), b.faded.end());
         g.instances.insert(g.instances.end(), b.plain.begin(), b.plain.end());
     }
     f.waterDraws.clear();
@@ -903,6 +925,7 @@ void Renderer::drawScene() {
     // the bones may carry the skin far from the renderer's own bounds.
     f.skinDraws.clear();
     g.bones.clear();
+    bool fadedSkins = false;
     {
         f.skins.clear();
         world_.FindObjectsOfType<SkinnedMeshRenderer>(f.skins);
@@ -945,8 +968,7 @@ void Renderer::drawScene() {
                 casts = casts && !beyondShadows(centre, radius);
             }
             if (!seen && !casts) continue;
-            f.skinDraws.push_back(
-                {mesh.get(), g.instances.size(), g.bones.size() / 16, seen, casts});
+            const std::size_t skinFirst = g.instances.size(), bonesFirst = g.bones.size() / 16;
             for (const Mat4& m : f.matrices) g.bones.insert(g.bones.end(), m.m, m.m + 16);
             float fade = 0;
             if (fading) {
@@ -957,6 +979,8 @@ void Renderer::drawScene() {
                 fade = objectFade(r->gameObject(), world, *mesh, centre, radius);
             }
             g.instances.push_back(instance(world, Color::white(), fade));
+            f.skinDraws.push_back({mesh.get(), skinFirst, bonesFirst, seen, casts, fade > 0});
+            fadedSkins = fadedSkins || (seen && fade > 0);
             keep.push_back(std::move(mesh));
         }
     }
@@ -991,10 +1015,12 @@ void Renderer::drawScene() {
             static_cast<std::int64_t>(indices / 3) * static_cast<std::int64_t>(count);
     };
 
-    auto drawSkins = [&](Shader& s, bool shadowPass) {
+    // Every skinned mesh of the pass, or only the faded (1) or the solid ones (0).
+    auto drawSkins = [&](Shader& s, bool shadowPass, int faded = -1) {
         const GLint bonesAt = s.uniform("u_bones");
         for (const SkinDraw& d : f.skinDraws) {
             if (!(shadowPass ? d.casts : d.seen)) continue;
+            if (faded >= 0 && d.faded != (faded == 1)) continue;
             glUniformMatrix4fv(bonesAt, Mesh::kMaxBones, GL_FALSE, g.bones.data() + d.bones * 16);
             draw(*d.mesh, d.first, 1);
         }
@@ -1075,7 +1101,8 @@ void Renderer::drawScene() {
             if (b.terrain) {
                 if (quality.terrainShadows) drawTerrain(b, true);
             } else {
-                draw(*b.mesh, b.first, b.shadowed.size());
+                // The faded ones too, whole: a dithered tree still casts its full shadow.
+                draw(*b.mesh, b.first, b.shadowed.size() + b.faded.size());
             }
         }
         if (!f.skinDraws.empty()) {
@@ -1133,6 +1160,7 @@ void Renderer::drawScene() {
         glActiveTexture(GL_TEXTURE0);
     };
     if (shadows) litUniforms(litShadowed, true);
+    if (fadedMeshes) litUniforms(shadows ? g.litFaded : g.litFadedPlain, shadows);
     litUniforms(g.litPlain, false);
     bound = &g.litPlain;
     // The ground last: whatever stands on it is drawn first, so the depth test spares the
@@ -1144,16 +1172,31 @@ void Renderer::drawScene() {
             useLit(true, b.wind);
             draw(*b.mesh, b.first, b.shadowed.size());
         }
+        if (!b.faded.empty()) {
+            Shader& s = shadows ? g.litFaded : g.litFadedPlain;
+            if (bound != &s) {
+                s.use();
+                bound = &s;
+            }
+            glUniform1f(s.uniform("u_wind"), b.wind);
+            draw(*b.mesh, b.first + b.shadowed.size(), b.faded.size());
+        }
         if (!b.plain.empty()) {
             useLit(false, b.wind);
-            draw(*b.mesh, b.first + b.shadowed.size(), b.plain.size());
+            draw(*b.mesh, b.first + b.shadowed.size() + b.faded.size(), b.plain.size());
         }
     }
     if (!f.skinDraws.empty()) {
         Shader& s = shadows ? skinnedShadowed : g.skinnedPlain;
         litUniforms(s, shadows);
-        drawSkins(s, false);
+        drawSkins(s, false, fadedSkins ? 0 : -1);
         bound = &s;
+        if (fadedSkins) {
+            Shader& sf = shadows ? g.skinnedFaded : g.skinnedFadedPlain;
+            litUniforms(sf, shadows);
+            drawSkins(sf, false, 1);
+            bound = &sf;
+        }
     }
     for (std::size_t i : f.order) {
         const Batch& b = f.batches[i];

@@ -97,6 +97,8 @@ void main() {
 // EW_SHADOW_ONE_TAP also defined: a single filtered tap, harder edges); without, every
 // pixel is in the light: the variant for quality levels without shadows and for whatever lies
 // outside the shadow map's reach, where the shadowed one would find full light anyway.
+// With EW_DITHER it leaves out a share of the pixels of what is drawn faded (see OccluderFade);
+// only those are drawn with it, as a shader that may discard loses the early depth test.
 const char* const kLitFragment =
     "#version 300 es\n"
     "precision highp float;\n"
@@ -121,18 +123,20 @@ float shadowAt(vec3 p) {
 #endif
 in vec3 v_world;
 in vec4 v_color;
-flat in float v_fade;
 out vec4 o_color;
+#ifdef EW_DITHER
 // An ordered 4x4 pattern: a faded thing leaves out the pixels whose threshold lies below
 // its fade, evenly spread, so what it hides shows through without sorting or blending.
+flat in float v_fade;
 const float kDither[16] = float[16](0.03125, 0.53125, 0.15625, 0.65625, 0.78125, 0.28125,
                                     0.90625, 0.40625, 0.21875, 0.71875, 0.09375, 0.59375,
                                     0.96875, 0.46875, 0.84375, 0.34375);
+#endif
 void main() {
-    if (v_fade > 0.0) {
-        ivec2 q = ivec2(gl_FragCoord.xy) & 3;
-        if (kDither[q.y * 4 + q.x] < v_fade) discard;
-    }
+#ifdef EW_DITHER
+    ivec2 q = ivec2(gl_FragCoord.xy) & 3;
+    if (kDither[q.y * 4 + q.x] < v_fade) discard;
+#endif
     // Flat shading: the face's own normal, turned toward the viewer.
     vec3 toCam = u_camPos - v_world;
     vec3 n = normalize(cross(dFdx(v_world), dFdy(v_world)));

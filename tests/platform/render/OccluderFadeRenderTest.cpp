@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/anim/SkinnedMeshRenderer.h"
 #include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
@@ -9,6 +10,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SkinnedMeshBuilder.h"
+#include "platform/render/SkinnedMeshLibrary.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/Window.h"
 
@@ -148,6 +151,37 @@ TEST_F(OccluderRenderFixture, AFadedWallLetsTheDragonShowThrough) {
     EXPECT_GT(faded, 16 * 16 / 2) << "the dragon does not show through";
     camera->keepInView(0, nullptr, {}, 0);
     EXPECT_EQ(blueInTheMiddle(frames(kSettle)), 0) << "the wall stays faded";
+}
+
+TEST_F(OccluderRenderFixture, ASkinnedMateBetweenFadesAndLetsTheDragonShowThrough) {
+    constexpr const char* kName = "occluder-test-tube";
+    TubeSettings ts;
+    ts.bones = 2;
+    ts.boneLength = 2;
+    ts.radius = ts.tipRadius = 1.5f;
+    ts.color = Color32(40, 230, 40);
+    SkinnedMeshLibrary::Add(kName, std::make_shared<Mesh>(SkinnedMeshBuilder::Tube(ts)));
+    GameObject* mate = world.CreateGameObject("Mate");
+    mate->transform().setPosition({-2, 0, 5});
+    mate->transform().setRotation(Quat::Euler(0, 90, 0));  // across the view
+    mate->AddComponent<Rigidbody>()->isKinematic = true;
+    GameObject* body = world.CreateGameObject("Body", &mate->transform());
+    const auto bones = SkinnedMeshBuilder::BoneChain(body->transform(), 2, 2, "Bone");
+    auto* skin = body->AddComponent<SkinnedMeshRenderer>();
+    skin->setBones(bones);
+    skin->mesh = kName;
+    const Image img = frames(kSettle);
+    EXPECT_FLOAT_EQ(fadeOf(mate), OccluderFade::kMostLeftOut);
+    int blue = 0, green = 0;
+    for (int y = kHeight / 2 - 8; y < kHeight / 2 + 8; ++y)
+        for (int x = kWidth / 2 - 8; x < kWidth / 2 + 8; ++x) {
+            const std::uint8_t* p = img.pixel(x, y);
+            blue += p[2] > 2 * p[0] && p[2] > p[1];
+            green += p[1] > 2 * p[0] && p[1] > p[2];
+        }
+    EXPECT_GT(blue, 16 * 16 / 2) << "the dragon does not show through the mate";
+    EXPECT_GT(green, 16 * 16 / 8) << "the mate is gone altogether";
+    SkinnedMeshLibrary::Remove(kName);
 }
 
 TEST_F(OccluderRenderFixture, ATreeBetweenFades) {
