@@ -30,6 +30,13 @@
 // mates_following counts the mates within kFollowCheck of the player after the measured frames,
 // mates_fighting those with an enemy, mates_farthest the distance of the farthest; the mates'
 // cost is the difference to a run with --mates 0.
+// The UI's own CPU cost, from the steady part of the run (the strikes silent and harmless, the
+// HUD's texts no longer changing): ui_median_ms is the median frame's sum of the UI service's
+// steps (ui_layout: laying the canvases out and routing the pointers in the events phase;
+// ui_draw: building the draw list, texts included, in the render phase), the GUI pass (ui_gui)
+// and the HUD's components' own steps (ui_steps: the character panel, the radar and the rest
+// under the canvas, called once more directly after each frame); ui_allocs_per_frame counts the
+// heap allocations of those same steps. The GL upload of the draw list is in the present.
 // When rendering, library_allocs_per_frame counts the mallocs of the shared libraries (the GL
 // driver above all), which are not ours, per library; what the driver's LLVM asks of the
 // standard library is put down to the driver too (attributeThroughStandardLibrary).
@@ -48,6 +55,7 @@
 #include "AllocationCounter.h"
 #include "Scenario.h"
 #include "app/ContentLoader.h"
+#include "combat/Player.h"
 #include "creatures/BasicPlayerController.h"
 #include "creatures/MateController.h"
 #include "creatures/MobController.h"
@@ -56,6 +64,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/ProjectSettings.h"
+#include "platform/core/Subsystem.h"
 #include "platform/core/World.h"
 #include "platform/math/Random.h"
 #include "platform/physics/Rigidbody.h"
@@ -89,6 +98,53 @@ double percentile(std::vector<double> v, double p) {
     const std::size_t i = std::min(v.size() - 1, rank);
     return v[i];
 }
+
+// Stopwatches round the UI service's steps (priority 50): one service just before it starts
+// them, one just after it stops them; two more mark the start and end of the subsystems' render
+// step, so that the GUI pass after them is the rest of the render phase.
+struct UiWatch {
+    using clock = std::chrono::steady_clock;
+    clock::time_point started, renderStarted, subsystemsRendered;
+    double layout = 0, draw = 0;  // seconds, this frame
+    std::uint64_t allocStarted = 0, allocs = 0;
+    void start() {
+        allocStarted = allocationCount();
+        started = clock::now();
+    }
+    double stop() {
+        const double s = std::chrono::duration<double>(clock::now() - started).count();
+        allocs += allocationCount() - allocStarted;
+        return s;
+    }
+};
+UiWatch uiWatch;
+
+class UiWatchBefore : public Subsystem {
+  public:
+    explicit UiWatchBefore(World&) {}
+    int priority() const override { return 49; }
+    void beginFrame() override { uiWatch.start(); }
+    void render() override { uiWatch.start(); }
+};
+class UiWatchAfter : public Subsystem {
+  public:
+    explicit UiWatchAfter(World&) {}
+    int priority() const override { return 51; }
+    void beginFrame() override { uiWatch.layout += uiWatch.stop(); }
+    void render() override { uiWatch.draw += uiWatch.stop(); }
+};
+class RenderWatchFirst : public Subsystem {
+  public:
+    explicit RenderWatchFirst(World&) {}
+    int priority() const override { return -100000; }
+    void render() override { uiWatch.renderStarted = UiWatch::clock::now(); }
+};
+class RenderWatchLast : public Subsystem {
+  public:
+    explicit RenderWatchLast(World&) {}
+    int priority() const override { return 100000; }
+    void render() override { uiWatch.subsystemsRendered = UiWatch::clock::now(); }
+};
 
 std::vector<MobController*> monsters(World& world) {
     std::vector<MobController*> out;
@@ -145,6 +201,10 @@ int valley(const std::vector<std::string>& args) {
         world.Tick(kFrame);
         if (renderer) renderer->present();
     };
+    world.service<UiWatchBefore>();
+    world.service<UiWatchAfter>();
+    world.service<RenderWatchFirst>();
+    world.service<RenderWatchLast>();
     world.clock().fixedDeltaTime = ProjectSettings::current().fixedTimestep;
     world.setSceneBuilder([&](World& w, int index) { content.buildScene(w, index); });
     Random::InitState(1);
@@ -259,6 +319,54 @@ int valley(const std::vector<std::string>& args) {
     // The same world with the strikes silent, the HUD's texts changing; then the HUD hidden too.
     for (MobController* m : all) m->attacksound = nullptr;
     const double hudAllocs = measure(nullptr, nullptr, nullptr, nullptr);
+
+    // The UI alone, steady: nothing strikes the player any more and its values stay put, so the
+    // HUD's texts settle; the first frames let them, the rest are measured.
+    for (MobController* m : all) {
+        if (Player* monster = m->player.get()) monster->attack = 0;
+    }
+    std::vector<Component*> hud;
+    if (GameObject* ui = world.Find("UI")) ui->GetComponentsInChildren<Component>(hud);
+    std::vector<double> uiTotal, uiLayout, uiDraw, uiGui, uiSteps;
+    for (auto* v : {&uiTotal, &uiLayout, &uiDraw, &uiGui, &uiSteps})
+        v->reserve(static_cast<std::size_t>(measured));
+    std::uint64_t uiAllocs = 0;
+    for (int i = 0; i < kWarmUp + measured; ++i) {
+        if (player) {
+            player->HP = 1e6f;
+            player->MP = static_cast<float>(player->maxmp);
+            player->experience = 70;
+        }
+        uiWatch.layout = uiWatch.draw = 0;
+        uiWatch.allocs = 0;
+        tick();
+        const double renderPhase =
+            world.phaseSeconds()[static_cast<std::size_t>(Phase::Render)];
+        const double gui = std::max(
+            0.0, renderPhase - std::chrono::duration<double>(uiWatch.subsystemsRendered -
+                                                             uiWatch.renderStarted)
+                                   .count());
+        // The HUD's components' steps once more, directly: what they cost in the frame.
+        const std::uint64_t stepsBefore = allocationCount();
+        const auto s0 = std::chrono::steady_clock::now();
+        for (Component* c : hud) {
+            if (!c->isActiveAndEnabled()) continue;
+            c->Update();
+            c->LateUpdate();
+        }
+        const double steps =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
+        const std::uint64_t stepAllocsNow = allocationCount() - stepsBefore;
+        if (i < kWarmUp) continue;
+        uiAllocs += uiWatch.allocs + stepAllocsNow;
+        uiLayout.push_back(uiWatch.layout * 1000);
+        uiDraw.push_back(uiWatch.draw * 1000);
+        uiGui.push_back(gui * 1000);
+        uiSteps.push_back(steps * 1000);
+        uiTotal.push_back((uiWatch.layout + uiWatch.draw + gui + steps) * 1000);
+    }
+    const double uiAllocsPerFrame = static_cast<double>(uiAllocs) / measured;
+
     if (GameObject* ui = world.Find("UI")) ui->SetActive(false);
     const double quietAllocs = measure(nullptr, nullptr, nullptr, nullptr);
 
@@ -284,6 +392,11 @@ int valley(const std::vector<std::string>& args) {
         percentile(logic, 0.99), percentile(anim, 0.5), percentile(frame, 0.5),
         percentile(frame, 0.99), percentile(cpu, 0.5), allocsPerFrame, hudAllocs, quietAllocs,
         static_cast<unsigned long long>(stepAllocs));
+    std::printf(" ui_median_ms=%.3f ui_p99_ms=%.3f ui_layout_median_ms=%.3f ui_draw_median_ms=%.3f "
+                "ui_gui_median_ms=%.3f ui_steps_median_ms=%.3f ui_allocs_per_frame=%.2f",
+                percentile(uiTotal, 0.5), percentile(uiTotal, 0.99), percentile(uiLayout, 0.5),
+                percentile(uiDraw, 0.5), percentile(uiGui, 0.5), percentile(uiSteps, 0.5),
+                uiAllocsPerFrame);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf(" startup_ms=%.1f peak_rss_mb=%.1f", startupMs,

@@ -119,8 +119,8 @@ TEST_F(MateScene, AtLevelEightThePlayerWinsTheSapphireMateWhichThenFollows) {
     const Vec3 spot = player->transform().position() + 3 * player->transform().right();
     Vec3 gap = sapphire->transform().position() - spot;
     gap.y = 0;
-    // It set off 27 units away; on the slopes of the shore it comes round to the
-    // player's side without quite settling on the spot.
+    // It set off 27 units away and comes round to the player's side (wolves near the shore
+    // may draw it off to fight, so only roughly: the settling is tested without them).
     EXPECT_LT(gap.magnitude(), 10.0f) << "it came to the player's side";
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
