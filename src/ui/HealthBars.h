@@ -31,7 +31,7 @@ class HealthBars : public ui::Graphic {
     /// The backing's rim around the fill, in canvas units.
     float border = 2.5f;
     /// Canvas units from the bar's object up to the bar's middle.
-    float lift = 16;
+    float lift = 6;
     Color backColor = {0.07f, 0.055f, 0.04f, 0.85f};
     /// The fill's top and bottom: warm amber that reads against grass and sky.
     Color fillTop = {1, 0.82f, 0.35f, 1};
