@@ -47,12 +47,12 @@ bool HealthBars::place(const HealthBar& bar, const Camera& camera, ui::Rect& out
     const float s = c->scaleFactor();
     if (!(s > 0)) return false;
     const Vec3 pivot = transform().position();
-    const Vec2 centre{(screen.x - pivot.x) / s, (screen.y - pivot.y) / s + lift};
+    const Vec2 anchor{(screen.x - pivot.x) / s, (screen.y - pivot.y) / s};
     const float far = std::clamp(
         (distance - nearDistance) / std::max(maxDistance - nearDistance, 1e-3f), 0.0f, 1.0f);
     const float k = 1 - (1 - kFarScale) * far;
     const Vec2 sz{size.x * k * bar.length, size.y * k};
-    outer = {centre.x - sz.x * 0.5f, centre.y - sz.y * 0.5f, sz.x, sz.y};
+    outer = {anchor.x - sz.x * 0.5f, anchor.y + lift, sz.x, sz.y};
     opacity = std::clamp((maxDistance - distance) / (maxDistance * kFadeShare), 0.0f, 1.0f);
     return opacity > 0;
 }

@@ -12,7 +12,7 @@ class Camera;
 class HealthBar;
 
 /// The monsters' health bars, drawn by the HUD: for every HealthBar of the world a
-/// flat bar facing the screen, centred `lift` canvas units above the point where
+/// flat bar facing the screen, its lower edge `lift` canvas units above the point where
 /// the main camera sees the bar's object, so it sits over its monster's head
 /// whichever way the monster or the camera turns. A dark backing with a warm amber
 /// fill, in colours of their own (not the dragon's red), the same size on any
@@ -30,8 +30,8 @@ class HealthBars : public ui::Graphic {
     Vec2 size{92, 13};
     /// The backing's rim around the fill, in canvas units.
     float border = 2.5f;
-    /// Canvas units from the bar's object up to the bar's middle.
-    float lift = 16;
+    /// Canvas units from the bar's object up to the bar's lower edge.
+    float lift = 6;
     Color backColor = {0.07f, 0.055f, 0.04f, 0.85f};
     /// The fill's top and bottom: warm amber that reads against grass and sky.
     Color fillTop = {1, 0.82f, 0.35f, 1};

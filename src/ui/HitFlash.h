@@ -20,11 +20,11 @@ class HitFlash : public ui::Graphic {
     EW_COMPONENT(HitFlash, ui::Graphic)
   public:
     /// The edge's opacity at the strongest flash (times the colour's own alpha).
-    float peakAlpha = 0.7f;
+    float peakAlpha = 0.85f;
     /// The share of the maximum health a blow takes to give the strongest flash.
     float fullShare = 0.25f;
     /// The least strength of a flash: even a scratch shows.
-    float leastStrength = 0.3f;
+    float leastStrength = 0.4f;
     /// Seconds the weakest and the strongest flash last.
     float shortest = 0.3f;
     float longest = 0.8f;

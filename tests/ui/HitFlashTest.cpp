@@ -56,8 +56,8 @@ TEST_F(HitFlashTest, StrengthGrowsWithTheShareOfHealthTakenAndStaysWithinOne) {
         float damage, maxhp, strength;
     } cases[] = {
         {0, 200, 0},         {-5, 200, 0},       {10, 0, 0},           // nothing to show
-        {1, 200, 0.3f + 0.7f * 0.02f},                                 // a scratch shows
-        {10, 200, 0.3f + 0.7f * 0.2f},  {25, 200, 0.3f + 0.7f * 0.5f},
+        {1, 200, 0.4f + 0.6f * 0.02f},                                 // a scratch shows
+        {10, 200, 0.4f + 0.6f * 0.2f},  {25, 200, 0.4f + 0.6f * 0.5f},
         {50, 200, 1},        {150, 200, 1},      {5000, 200, 1},       // full from a quarter on
         {5, 20, 1},
     };
