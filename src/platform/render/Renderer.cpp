@@ -1063,9 +1063,18 @@ void Renderer::drawScene() {
     };
     if (shadows) litUniforms(litShadowed, true);
     litUniforms(g.litPlain, false);
-    bound = &g.litPlain;
-    // The ground last: whatever stands on it is drawn first, so the depth test spares the
-    // (large, shadowed) ground the pixels that plants, props and characters cover.
+    // Near to far as far as it goes without breaking batches: the characters first (the
+    // player's close to the camera), then props and plants, the ground last, so that the depth
+    // test spares the later ones the pixels the earlier ones cover (the same picture; only
+    // exact depth ties could fall the other way).
+    if (!f.skinDraws.empty()) {
+        Shader& s = shadows ? skinnedShadowed : g.skinnedPlain;
+        litUniforms(s, shadows);
+        drawSkins(s, false);
+        bound = &s;
+    } else {
+        bound = &g.litPlain;
+    }
     for (std::size_t i : f.order) {
         const Batch& b = f.batches[i];
         if (b.terrain) continue;
@@ -1077,12 +1086,6 @@ void Renderer::drawScene() {
             useLit(false, b.wind);
             draw(*b.mesh, b.first + b.shadowed.size(), b.plain.size());
         }
-    }
-    if (!f.skinDraws.empty()) {
-        Shader& s = shadows ? skinnedShadowed : g.skinnedPlain;
-        litUniforms(s, shadows);
-        drawSkins(s, false);
-        bound = &s;
     }
     for (std::size_t i : f.order) {
         const Batch& b = f.batches[i];
