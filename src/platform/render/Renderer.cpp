@@ -1162,9 +1162,24 @@ void Renderer::drawScene() {
     if (shadows) litUniforms(litShadowed, true);
     if (fadedMeshes) litUniforms(shadows ? g.litFaded : g.litFadedPlain, shadows);
     litUniforms(g.litPlain, false);
-    bound = &g.litPlain;
-    // The ground last: whatever stands on it is drawn first, so the depth test spares the
-    // (large, shadowed) ground the pixels that plants, props and characters cover.
+    // Near to far as far as it goes without breaking batches: the characters first (the
+    // player's close to the camera), then props and plants, the ground last, so that the depth
+    // test spares the later ones the pixels the earlier ones cover (the same picture; only
+    // exact depth ties could fall the other way).
+    if (!f.skinDraws.empty()) {
+        Shader& s = shadows ? skinnedShadowed : g.skinnedPlain;
+        litUniforms(s, shadows);
+        drawSkins(s, false, fadedSkins ? 0 : -1);
+        bound = &s;
+        if (fadedSkins) {
+            Shader& sf = shadows ? g.skinnedFaded : g.skinnedFadedPlain;
+            litUniforms(sf, shadows);
+            drawSkins(sf, false, 1);
+            bound = &sf;
+        }
+    } else {
+        bound = &g.litPlain;
+    }
     for (std::size_t i : f.order) {
         const Batch& b = f.batches[i];
         if (b.terrain) continue;
@@ -1184,18 +1199,6 @@ void Renderer::drawScene() {
         if (!b.plain.empty()) {
             useLit(false, b.wind);
             draw(*b.mesh, b.first + b.shadowed.size() + b.faded.size(), b.plain.size());
-        }
-    }
-    if (!f.skinDraws.empty()) {
-        Shader& s = shadows ? skinnedShadowed : g.skinnedPlain;
-        litUniforms(s, shadows);
-        drawSkins(s, false, fadedSkins ? 0 : -1);
-        bound = &s;
-        if (fadedSkins) {
-            Shader& sf = shadows ? g.skinnedFaded : g.skinnedFadedPlain;
-            litUniforms(sf, shadows);
-            drawSkins(sf, false, 1);
-            bound = &sf;
         }
     }
     for (std::size_t i : f.order) {

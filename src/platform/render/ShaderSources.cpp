@@ -244,16 +244,12 @@ void main() {
     vec3 toCam = u_camPos - v_world;
     vec3 v = normalize(toCam);
     // More sky mirrored at grazing angles, the water's own colour looking down.
-    float facing = 1.0 - max(dot(n, v), 0.0), f2 = facing * facing;
-    float fresnel = f2 * f2;
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
     vec3 ambient = mix(u_ambGround, u_ambSky, 0.8);
     vec3 c = u_color.rgb * (ambient + u_lightColor * max(dot(n, -u_lightDir), 0.0) * 0.6);
     c = mix(c, u_skyColor, fresnel * 0.7);
     vec3 h = normalize(v - u_lightDir);
-    // The glint, (n·h)^90, by repeated squaring: 90 = 64 + 16 + 8 + 2.
-    float g = max(dot(n, h), 0.0), g2 = g * g, g4 = g2 * g2, g8 = g4 * g4, g16 = g8 * g8;
-    float g32 = g16 * g16, g64 = g32 * g32;
-    c += u_lightColor * (g64 * g16 * g8 * g2) * 0.8;
+    c += u_lightColor * pow(max(dot(n, h), 0.0), 90.0) * 0.8;
     float alpha = mix(u_color.a, 1.0, fresnel * 0.6);
     o_color = vec4(applyFog(c, length(toCam)), alpha);
 }
