@@ -197,7 +197,7 @@ TEST_F(ValleyHud, TheHelpLineNamesTheControlsAndTheDebugKeyOnlyWithDebug) {
 
 TEST_F(ValleyHud, EachPanelDialogDimsTheWholeHudTakesItsTouchesAndHidesItUnderItsWindow) {
     struct Dialog {
-        const char* opener;
+        const char* opener;  // none: the back key's leave question, shown as the game shows it
         const char* key;
         const char* window;
     };
@@ -205,12 +205,19 @@ TEST_F(ValleyHud, EachPanelDialogDimsTheWholeHudTakesItsTouchesAndHidesItUnderIt
         {"Pause Button", "Paused", "Pause Screen/Window"},
         {"Stats Button", "stats", "Stat Panel/Window"},
         {"Skills Button", "skills", "Skill Panel/Window"},
+        {nullptr, "exit", "Exit/Window"},
     };
     frames(10);
     for (const Dialog& d : dialogs) {
         SCOPED_TRACE(d.key);
-        const Vec2 opener = find(d.opener)->GetComponent<ui::RectTransform>()->screenRect().center();
-        tap(d.opener);
+        Vec2 opener{640, 680};  // where the skill and help controls sit
+        if (d.opener) {
+            opener = find(d.opener)->GetComponent<ui::RectTransform>()->screenRect().center();
+            tap(d.opener);
+        } else {
+            NavigationManager::SetActive(d.key, true);
+            frames(2);
+        }
         ASSERT_TRUE(shown(d.key));
         GameObject& screen = NavigationManager::Get(d.key)->gameObject();
         const ui::Rect covered = screen.GetComponent<ui::RectTransform>()->screenRect();
