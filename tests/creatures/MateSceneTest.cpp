@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../flow/TempStore.h"
+#include "../flow/GameWorld.h"
 #include "app/ContentLoader.h"
 #include "combat/Player.h"
 #include "creatures/BasicPlayerController.h"
@@ -26,33 +26,10 @@ namespace ew::test {
 namespace {
 
 /// A play scene of the game as it is built, headless, seeded, at 60 frames a second.
-class MateScene : public ::testing::Test {
+class MateScene : public ::testing::Test, protected GameWorld {
   protected:
     void SetUp() override {
-        log::setSink([this](LogLevel level, std::string_view text) {
-            if (level != LogLevel::Info) problems.emplace_back(text);
-        });
-        loadGameContent(content, world);
-        world.clock().fixedDeltaTime = ProjectSettings::current().fixedTimestep;
-        world.setSceneBuilder([this](World& w, int index) { content.buildScene(w, index); });
-        Random::InitState(1);
     }
-    void TearDown() override {
-        GameGUI::Clear();
-        BasicPlayerController::pl = nullptr;
-        log::setSink(nullptr);
-    }
-    void load(const char* scene) {
-        world.LoadSceneNow(ProjectSettings::current().sceneIndex(scene));
-    }
-    void seconds(float s) {
-        for (int i = 0; i < static_cast<int>(s * 60); ++i) world.Tick(1.0f / 60);
-    }
-
-    TempStore store;
-    Content content{EW_SOURCE_CONTENT_DIR};
-    World world;
-    std::vector<std::string> problems;
 };
 
 TEST_F(MateScene, TheCandidatesStandOnTheGroundWithTheirLevels) {

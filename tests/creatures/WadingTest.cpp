@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../flow/TempStore.h"
+#include "../flow/GameWorld.h"
 #include "app/ContentLoader.h"
 #include "creatures/BasicPlayerController.h"
 #include "creatures/MobController.h"
@@ -36,17 +36,10 @@ struct Wet {
 
 /// The Valley as the game builds it, headless, seeded, at 60 frames a second, with
 /// the player's dragon and the lake's middle at hand.
-class Wading : public ::testing::Test {
+class Wading : public ::testing::Test, protected GameWorld {
   protected:
     void SetUp() override {
-        log::setSink([this](LogLevel level, std::string_view text) {
-            if (level != LogLevel::Info) problems.emplace_back(text);
-        });
-        loadGameContent(content, world);
-        world.clock().fixedDeltaTime = ProjectSettings::current().fixedTimestep;
-        world.setSceneBuilder([this](World& w, int index) { content.buildScene(w, index); });
-        Random::InitState(1);
-        world.LoadSceneNow(ProjectSettings::current().sceneIndex("Valley"));
+        load("Valley");
         seconds(0.2f);
         terrain = Terrain::activeTerrain();
         ASSERT_NE(terrain, nullptr);
@@ -61,11 +54,6 @@ class Wading : public ::testing::Test {
         dragon->GetComponent<BasicPlayerController>()->setEnabled(false);
         // Out of the way of the regions' monsters, which would come and push.
         for (MobController* m : mobs()) m->gameObject().SetActive(false);
-    }
-    void TearDown() override {
-        GameGUI::Clear();
-        BasicPlayerController::pl = nullptr;
-        log::setSink(nullptr);
     }
     void seconds(float s, float forward = 0) {
         for (int i = 0; i < static_cast<int>(s * 60); ++i) {
@@ -135,10 +123,6 @@ class Wading : public ::testing::Test {
         EXPECT_LT(at.y, w.bed + 0.3f) << who << ": on the bed, not over it";
     }
 
-    TempStore store;
-    Content content{EW_SOURCE_CONTENT_DIR};
-    World world;
-    std::vector<std::string> problems;
     Terrain* terrain = nullptr;
     TerrainGround* ground = nullptr;
     DragonCont* dragon = nullptr;

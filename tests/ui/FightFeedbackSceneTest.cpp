@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../flow/TempStore.h"
+#include "../flow/GameWorld.h"
 #include "app/ContentLoader.h"
 #include "camera/NewCamera.h"
 #include "combat/HealthBar.h"
@@ -24,31 +24,11 @@ namespace ew::test {
 namespace {
 
 /// The play scenes as the game builds them, headless.
-class FightFeedbackScene : public ::testing::TestWithParam<const char*> {
+class FightFeedbackScene : public ::testing::TestWithParam<const char*>, protected GameWorld {
   protected:
     void SetUp() override {
-        log::setSink([this](LogLevel level, std::string_view text) {
-            if (level != LogLevel::Info) problems.emplace_back(text);
-        });
-        loadGameContent(content, world);
-        world.clock().fixedDeltaTime = ProjectSettings::current().fixedTimestep;
-        world.setSceneBuilder([this](World& w, int index) { content.buildScene(w, index); });
-        Random::InitState(1);
-        world.LoadSceneNow(ProjectSettings::current().sceneIndex(GetParam()));
+        load(GetParam());
     }
-    void TearDown() override {
-        GameGUI::Clear();
-        BasicPlayerController::pl = nullptr;
-        log::setSink(nullptr);
-    }
-    void seconds(float s) {
-        for (int i = 0; i < static_cast<int>(s * 60); ++i) world.Tick(1.0f / 60);
-    }
-
-    TempStore store;
-    Content content{EW_SOURCE_CONTENT_DIR};
-    World world;
-    std::vector<std::string> problems;
 };
 
 TEST_P(FightFeedbackScene, ABlowOnThePlayerFlashesTheHudAndKicksTheCamera) {

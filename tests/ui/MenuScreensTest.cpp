@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../flow/TempStore.h"
+#include "../flow/GameWorld.h"
 #include "app/ContentLoader.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
@@ -32,25 +32,14 @@ constexpr float kFrame = 1.0f / 60;
 constexpr float kReadable = 0.1f;
 
 // The game's menu as it is built, headless at 1280×720, used as a player's finger would.
-class MenuScreens : public ::testing::Test {
+class MenuScreens : public ::testing::Test, protected GameWorld {
   protected:
     void SetUp() override {
-        log::setSink([this](LogLevel level, std::string_view text) {
-            if (level != LogLevel::Info) problems.emplace_back(text);
-        });
         Screen::setSize(1280, 720);
         PointerInput::clear();
-        loadGameContent(content, world);
-        world.clock().fixedDeltaTime = ProjectSettings::current().fixedTimestep;
-        world.setSceneBuilder([this](World& w, int index) { content.buildScene(w, index); });
-        Random::InitState(1);
-        world.LoadSceneNow(ProjectSettings::current().sceneIndex("Menu"));
+        load("Menu");
     }
-    void TearDown() override {
-        PointerInput::clear();
-        GameGUI::Clear();
-        log::setSink(nullptr);
-    }
+    void TearDown() override { PointerInput::clear(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) world.Tick(kFrame);
     }
@@ -97,11 +86,6 @@ class MenuScreens : public ::testing::Test {
         return most;
     }
     bool shown(const char* key) const { return NavigationManager::Get(key)->gameObject().activeInHierarchy(); }
-
-    TempStore store;
-    Content content{EW_SOURCE_CONTENT_DIR};
-    World world;
-    std::vector<std::string> problems;
 };
 
 TEST_F(MenuScreens, AScreenChangeNeverShowsTwoScreensTextsAtOnce) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../flow/TempStore.h"
+#include "../flow/GameWorld.h"
 #include "app/ContentLoader.h"
 #include "platform/audio/AudioListener.h"
 #include "combat/Player.h"
@@ -37,29 +37,19 @@ namespace {
 
 // The Valley as the game builds it, headless at 1280×720, with a stored level 3 and
 // points to spend; the HUD is used through the pointer, as a player's finger would.
-class ValleyHud : public ::testing::Test {
+class ValleyHud : public ::testing::Test, protected GameWorld {
   protected:
     void SetUp() override {
-        log::setSink([this](LogLevel level, std::string_view text) {
-            if (level != LogLevel::Info) problems.emplace_back(text);
-        });
         Screen::setSize(1280, 720);
         PointerInput::clear();
         Prefs::global().SetInt("level", 3);
         Prefs::global().SetInt("stats", 2);
         Prefs::global().SetInt("skill", 3);
-        loadGameContent(content, world);
-        world.clock().fixedDeltaTime = ProjectSettings::current().fixedTimestep;
-        world.setSceneBuilder([this](World& w, int index) { content.buildScene(w, index); });
-        Random::InitState(1);
-        world.LoadSceneNow(ProjectSettings::current().sceneIndex("Valley"));
+        load("Valley");
     }
     void TearDown() override {
         PointerInput::clear();
-        GameGUI::Clear();
-        BasicPlayerController::pl = nullptr;
         Time::setTimeScale(1);
-        log::setSink(nullptr);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) world.Tick(1.0f / 60);
@@ -96,11 +86,6 @@ class ValleyHud : public ::testing::Test {
     std::string text(const std::string& path) {
         return world.Find("UI")->transform().Find(path)->gameObject().GetComponent<ui::Text>()->text;
     }
-
-    TempStore store;
-    Content content{EW_SOURCE_CONTENT_DIR};
-    World world;
-    std::vector<std::string> problems;
 };
 
 TEST_F(ValleyHud, TheCharacterPanelShowsTheStoredLevelAndFullBars) {
