@@ -16,6 +16,9 @@ class HealthBar : public Component {
   public:
     /// The bar's length against the HUD's usual length (a troll's bar is longer).
     float length = 1;
+    /// Set by game code, not saved: how much of the bar shows, 0 to 1 (the bar fades
+    /// with its combatant's body).
+    float opacity = 1;
 
     template <class F>
     static void Describe(F& f) {

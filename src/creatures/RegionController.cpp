@@ -1,16 +1,22 @@
 #include "creatures/RegionController.h"
 
+#include <algorithm>
 #include <string>
 
+#include "combat/HealthBar.h"
 #include "combat/Hitable.h"
 #include "creatures/BasicPlayerController.h"
+#include "platform/anim/SkinnedMeshRenderer.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Register.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/math/Mathf.h"
 #include "platform/math/Random.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/Terrain.h"
 
 namespace ew {
@@ -26,8 +32,38 @@ constexpr float kFellOut = 250;
 }  // namespace
 
 void RegionController::Start() {
+    fade_ = fadeWanted();
     for (int i = 0; i < mobcount; ++i) spawnmob();
     StartCoroutine(dist());
+}
+
+float RegionController::fadeWanted() const {
+    const Player* p = BasicPlayerController::pl.get();
+    if (!p) return 0;
+    const float d = Vec3::Distance(transform().position(), p->transform().position());
+    return std::clamp((d - (switchOffDistance() - kFadeBand)) / kFadeBand, 0.0f, 1.0f);
+}
+
+void RegionController::Update() {
+    const float step = Time::deltaTime() / kFadeSeconds;
+    // Switched off, they stay faded out: switched on again, they fade in from nothing.
+    const float next = Mathf::MoveTowards(fade_, on_ ? fadeWanted() : 1.0f, step);
+    if (next == fade_ && !fadeDirty_) return;
+    fade_ = next;
+    applyFade();
+}
+
+void RegionController::applyFade() {
+    fadeDirty_ = false;
+    skins_.clear();
+    meshes_.clear();
+    bars_.clear();
+    gameObject().GetComponentsInChildren(skins_, true);
+    gameObject().GetComponentsInChildren(meshes_, true);
+    gameObject().GetComponentsInChildren(bars_, true);
+    for (SkinnedMeshRenderer* r : skins_) r->fade = fade_;
+    for (MeshRenderer* r : meshes_) r->fade = fade_;
+    for (HealthBar* b : bars_) b->opacity = 1 - fade_;
 }
 
 GameObject* RegionController::spawnmob() {
@@ -63,6 +99,8 @@ GameObject* RegionController::spawnmob() {
                    templ->name + "\" has no Hitable (Player); its monsters are never replaced");
     }
     mob->transform().setPosition({p.x, y, p.z});
+    // A monster created while the region fades takes its fade on the next step.
+    if (fade_ > 0) fadeDirty_ = true;
     return mob;
 }
 
@@ -82,8 +120,9 @@ Routine RegionController::dist() {
         bool on = true;
         if (const Player* p = BasicPlayerController::pl.get()) {
             on = Vec3::Distance(transform().position(), p->transform().position()) <=
-                 static_cast<float>(range) + kSwitchOffMargin;
+                 switchOffDistance();
         }
+        on_ = on;
         // By index: switching a monster off runs its components' disable steps.
         Transform& t = transform();
         const int count = t.childCount();

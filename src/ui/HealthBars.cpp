@@ -53,7 +53,8 @@ bool HealthBars::place(const HealthBar& bar, const Camera& camera, ui::Rect& out
     const float k = 1 - (1 - kFarScale) * far;
     const Vec2 sz{size.x * k * bar.length, size.y * k};
     outer = {anchor.x - sz.x * 0.5f, anchor.y + lift, sz.x, sz.y};
-    opacity = std::clamp((maxDistance - distance) / (maxDistance * kFadeShare), 0.0f, 1.0f);
+    opacity = std::clamp((maxDistance - distance) / (maxDistance * kFadeShare), 0.0f, 1.0f) *
+              std::clamp(bar.opacity, 0.0f, 1.0f);
     return opacity > 0;
 }
 

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "CreatureFixture.h"
+#include "combat/HealthBar.h"
 #include "creatures/MobController.h"
 #include "creatures/RegionController.h"
 #include "platform/core/Content.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace ew::test {
 namespace {
@@ -190,6 +193,85 @@ TEST_F(RegionTest, TheFirstCheckComesTwoSecondsAfterTheStartAndNoPlayerKeepsThem
     world().DestroyImmediate(&player->gameObject());
     seconds(2);
     EXPECT_EQ(switchedOn(r), 2) << "with no player character the monsters stay on";
+}
+
+TEST_F(RegionTest, ItsMonstersFadeOutBeforeTheyAreSwitchedOffAndInWhenThePlayerComesBack) {
+    floor();
+    Player* player = human({100, 0, 0});
+    RegionController* r = region({0, 0, 0}, 150, 3);  // switched off beyond 200
+    steps(1);
+    // What the player would see of each monster: a body mesh and a health bar.
+    for (GameObject* m : monsters(r)) {
+        m->AddComponent<MeshRenderer>();
+        GameObject* hp = world().CreateGameObject("HP");
+        hp->transform().SetParent(&m->transform(), false);
+        hp->AddComponent<HealthBar>();
+    }
+    auto faded = [&](float fade) {
+        for (GameObject* m : monsters(r)) {
+            std::vector<MeshRenderer*> meshes;
+            std::vector<HealthBar*> bars;
+            m->GetComponentsInChildren(meshes, true);
+            m->GetComponentsInChildren(bars, true);
+            for (const MeshRenderer* mr : meshes) {
+                if (std::abs(mr->fade - fade) > 0.02f) return false;
+            }
+            for (const HealthBar* b : bars) {
+                if (std::abs(b->opacity - (1 - fade)) > 0.02f) return false;
+            }
+        }
+        return true;
+    };
+    seconds(1);
+    EXPECT_TRUE(faded(0)) << "solid well within the switch-off distance";
+
+    // Where the player stands decides how far they have faded: a table along the way out.
+    struct Case {
+        float x, fade;
+    } const way[] = {{185, 0}, {190, 1.0f / 3}, {192.5f, 0.5f}, {199, 14.0f / 15}, {230, 1}};
+    for (const Case& c : way) {
+        player->transform().setPosition({c.x, 0, 0});
+        seconds(0.6f);
+        EXPECT_NEAR(r->fadeWanted(), c.fade, 1e-3f) << "at " << c.x;
+        EXPECT_TRUE(faded(c.fade)) << "at " << c.x;
+    }
+
+    // Nobody sees one switched off: whenever a monster goes off, it has faded out.
+    player->transform().setPosition({199.5f, 0, 0});
+    seconds(1);
+    player->transform().setPosition({260, 0, 0});
+    float solidestAtSwitchOff = 0;
+    for (int i = 0; i < 5 * 32; ++i) {
+        steps(1);
+        for (GameObject* m : monsters(r)) {
+            if (!m->activeSelf()) solidestAtSwitchOff = std::max(solidestAtSwitchOff,
+                                                                 1 - m->GetComponent<MeshRenderer>()->fade);
+        }
+    }
+    EXPECT_EQ(switchedOn(r), 0);
+    EXPECT_EQ(solidestAtSwitchOff, 0);
+
+    // A monster created meanwhile takes the fade too.
+    GameObject* newcomer = r->spawnmob();
+    auto* body = newcomer->AddComponent<MeshRenderer>();
+    steps(1);
+    EXPECT_EQ(body->fade, 1);
+
+    // A fast flyer coming back sees them appear over half a second, not pop in.
+    player->transform().setPosition({120, 0, 0});
+    float firstSeen = -1;
+    float fadeWhenOn = -1;
+    for (int i = 0; i < 3 * 32 && firstSeen < 0; ++i) {
+        steps(1);
+        if (newcomer->activeSelf()) {
+            firstSeen = now();
+            fadeWhenOn = body->fade;
+        }
+    }
+    ASSERT_GE(firstSeen, 0);
+    EXPECT_GT(fadeWhenOn, 0.9f);
+    seconds(0.6f);
+    EXPECT_TRUE(faded(0));
 }
 
 }  // namespace

@@ -155,6 +155,10 @@ TEST_F(ValleyScene, EveryChaseEndsInViewAndBeforeTheRegionSwitchesItsMonstersOff
             const float switchOff =
                 static_cast<float>(r->range) + RegionController::kSwitchOffMargin;
             EXPECT_LE(leash + 15, switchOff) << "a chase can still be on when the region lets go";
+            // The monsters fade out over the last stretch before the switch-off, so that
+            // none is seen switched off; a monster still chasing never fades.
+            EXPECT_LE(leash + 5, switchOff - RegionController::kFadeBand)
+                << "a monster would fade while it still fights";
             // The chase ends with the monster near the player, never farther than the
             // distance at which any chase is given up: well within view.
             EXPECT_LT(MobController::kGiveUpDistance, seen);

@@ -9,6 +9,7 @@
 #include "combat/HealthBar.h"
 #include "combat/Player.h"
 #include "creatures/BasicPlayerController.h"
+#include "creatures/RegionController.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -61,6 +62,16 @@ TEST_P(FightFeedbackScene, AHurtMonsterShowsItsBarOverItsHead) {
     ASSERT_FALSE(found.empty()) << "the monsters carry bars";
     HealthBar* bar = found.front();
     GameObject& monster = bar->transform().parent()->gameObject();
+    // The player goes to the monster's region: a far region fades its monsters out, bars too.
+    if (const Transform* home = monster.transform().parent()) {
+        if (home->gameObject().GetComponent<RegionController>()) {
+            Player* player = BasicPlayerController::pl.get();
+            ASSERT_NE(player, nullptr);
+            player->transform().setPosition(home->position() + Vec3(0, 3, 0));
+            seconds(1);
+        }
+    }
+    ASSERT_EQ(bar->opacity, 1);
     auto* body = monster.GetComponent<Hitable>();
     ASSERT_NE(body, nullptr);
     // Brought before the camera and hit.

@@ -26,6 +26,9 @@ public:
     std::string mesh;
     /// The bone under which the mesh is bounded (defaults to the first bone).
     Ref<GameObject> rootBone;
+    /// Set by game code, not saved: the share of the mesh's pixels left out, from 0
+    /// (solid) to 1 (not drawn at all, nor its shadow), as for a MeshRenderer.
+    float fade = 0;
 
     template <class F>
     static void Describe(F& f) {

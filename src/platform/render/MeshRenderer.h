@@ -31,6 +31,10 @@ class MeshRenderer : public Component {
     int seed = 1;
     Color color = Color::white();
     bool castShadows = true;
+    /// Set by game code, not saved: the share of this mesh's pixels left out, from 0
+    /// (solid) to 1 (not drawn at all, nor its shadow), in the same even pattern as
+    /// things standing between the camera and the player.
+    float fade = 0;
 
     template <class F>
     static void Describe(F& f) {

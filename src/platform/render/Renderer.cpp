@@ -181,6 +181,10 @@ struct SkinDraw {
 
 namespace {
 
+/// A renderer faded by game code past half its pixels casts no shadow any more: the
+/// shadow map has no dither, and a whole shadow under a body nearly gone reads as a hole.
+bool leavesShadow(float fade) { return fade >= 0.5f; }
+
 /// What bounds a skinned mesh in any pose, looked at once per version of the mesh.
 struct SkinBound {
     std::uint64_t version = ~0ull;
@@ -811,7 +815,7 @@ void Renderer::drawScene() {
         MeshRenderer* r = ref.get();
         if (!r->isActiveAndEnabled()) continue;
         const std::shared_ptr<Mesh>& mesh = r->mesh();
-        if (!mesh || mesh->indices.empty()) continue;
+        if (!mesh || mesh->indices.empty() || !(r->fade < 1)) continue;
         const Mat4 m = r->transform().localToWorldMatrix();
         const Vec3 centre = m.MultiplyPoint3x4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
         const float radius =
@@ -819,8 +823,10 @@ void Renderer::drawScene() {
         if (Vec3::Distance(centre, camPos) - radius > drawDistance) continue;
         if (!sphereVisible(planes, centre, radius)) continue;
         keep.push_back(mesh);
-        const float fade = fading ? objectFade(r->gameObject(), m, *mesh, centre, radius) : 0;
-        add(batchFor(*mesh, r->castShadows, 0), instance(m, r->color, fade), centre, radius);
+        const float fade = std::max(
+            r->fade, fading ? objectFade(r->gameObject(), m, *mesh, centre, radius) : 0.0f);
+        add(batchFor(*mesh, r->castShadows && !leavesShadow(r->fade), 0),
+            instance(m, r->color, fade), centre, radius);
     }
 
     terrains_.compact();
@@ -951,13 +957,13 @@ void Renderer::drawScene() {
                                  std::to_string(Mesh::kMaxBones) + " the GPU skins");
                 continue;
             }
-            if (mesh->indices.empty()) continue;
+            if (mesh->indices.empty() || !(r->fade < 1)) continue;
             r->ComputeBoneMatrices(f.matrices);
             // Bones the mesh names but the renderer lacks stay where they were bound.
             f.matrices.resize(Mesh::kMaxBones, Mat4::identity());
             // A skin wholly out of view and out of the shadow map's reach is left out.
             const Mat4 world = r->transform().localToWorldMatrix();
-            bool seen = true, casts = shadows;
+            bool seen = true, casts = shadows && !leavesShadow(r->fade);
             SkinBound& bound = g.skinBounds[mesh->id()];
             if (bound.version != mesh->version) bound = skinBound(*mesh);
             if (bound.bounded) {
@@ -970,13 +976,13 @@ void Renderer::drawScene() {
             if (!seen && !casts) continue;
             const std::size_t skinFirst = g.instances.size(), bonesFirst = g.bones.size() / 16;
             for (const Mat4& m : f.matrices) g.bones.insert(g.bones.end(), m.m, m.m + 16);
-            float fade = 0;
+            float fade = r->fade;
             if (fading) {
                 const Vec3 centre =
                     world.MultiplyPoint3x4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
                 const float radius =
                     (mesh->boundsMax() - mesh->boundsMin()).magnitude() * 0.5f * maxScale(world);
-                fade = objectFade(r->gameObject(), world, *mesh, centre, radius);
+                fade = std::max(fade, objectFade(r->gameObject(), world, *mesh, centre, radius));
             }
             g.instances.push_back(instance(world, Color::white(), fade));
             f.skinDraws.push_back({mesh.get(), skinFirst, bonesFirst, seen, casts, fade > 0});

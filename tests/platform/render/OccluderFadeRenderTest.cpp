@@ -218,5 +218,38 @@ TEST_F(OccluderRenderFixture, ATreeBetweenFades) {
     EXPECT_EQ(renderer->occluders().fade(key), 0);
 }
 
+TEST_F(OccluderRenderFixture, ABodyFadedByTheGameShowsThatShareOfItsPixelsAndNoneWhenGone) {
+    // A red block beside the dragon, out of its view, so that only the game's fade counts.
+    GameObject* block = world.CreateGameObject("Block");
+    block->transform().setPosition({-3, 0, 10});
+    auto* r = block->AddComponent<MeshRenderer>();
+    r->size = Vec3(2.5f, 2.5f, 2.5f);
+    r->color = Color(0.95f, 0.1f, 0.1f, 1);
+    auto red = [](const Image& img) {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint8_t* p = img.pixel(x, y);
+                n += p[0] > 2 * p[2] && p[0] > 2 * p[1] && p[0] > 60;
+            }
+        return n;
+    };
+    const int solid = red(frames(3));
+    ASSERT_GT(solid, 200);
+    EXPECT_EQ(fadeOf(block), 0) << "it stands in nobody's view";
+    struct Case {
+        float fade;
+        float lowShare, highShare;
+    } const cases[] = {{0.25f, 0.65f, 0.85f}, {0.5f, 0.4f, 0.6f}, {0.9f, 0.03f, 0.2f}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        r->fade = c.fade;
+        const float share = static_cast<float>(red(frames(2))) / static_cast<float>(solid);
+        EXPECT_GE(share, c.lowShare) << "fade " << c.fade;
+        EXPECT_LE(share, c.highShare) << "fade " << c.fade;
+    }
+    r->fade = 0;
+    EXPECT_EQ(red(frames(2)), solid) << "solid again";
+}
+
 }  // namespace
 }  // namespace ew
