@@ -310,7 +310,9 @@ struct Run {
         const bool flying = dragon && dragon->flying;
         out["player"] = {{"level", p->level},      {"experience", p->experience}, {"HP", p->HP},
                          {"MP", p->MP},            {"maxhp", p->maxhp},           {"maxmp", p->maxmp},
-                         {"position", {pos.x, pos.y, pos.z}}, {"flying", flying}, {"dead", p->Dead},
+                         {"position", {pos.x, pos.y, pos.z}},
+                         {"heading", p->transform().eulerAngles().y},
+                         {"flying", flying}, {"dead", p->Dead},
                          {"mates", p->mates.size()}};
     }
 
