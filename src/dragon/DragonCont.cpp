@@ -171,13 +171,25 @@ void DragonCont::FixedUpdate() {
         }
     } else {
         const Vec3 f = fwd * (vert_ * static_cast<float>(speed + 15));
-        body->setVelocity(Vec3(f.x, body->velocity().y - 1, f.z));
+        Vec3 walk(f.x, body->velocity().y - 1, f.z);
+        const float pace = Vec3(f.x, 0, f.z).magnitude();
         const Vec3 w = body->angularVelocity();
         const float rate = w.magnitude();
         // Where the up axis would be after 0.6 s of the present spin, pulled back to upright.
         const Vec3 predicted =
             rate > 0 ? Quat::AngleAxis(rate * Mathf::Rad2Deg * 0.6f, w) * up : up;
         spin = Vec3::Cross(predicted, Vec3::up()) * 0.8f + Vec3::up() * currrot_;
+        // A wall ahead (the deep water's edge, a cliff) stops the walk and turns it aside.
+        if (pace > 0 && bounds.wallReach > 0 &&
+            Physics::Raycast(body->worldCenterOfMass(), Vec3(f.x, 0, f.z) / pace,
+                             bounds.wallReach + pace * Time::deltaTime(), kWallMask, hit_,
+                             QueryTriggerInteraction::Ignore) &&
+            !hit_.rigidbody()) {
+            const DragonContBounds::Push stop = bounds.wall(walk, fwd, right, hit_.normal);
+            walk = stop.velocity;
+            spin = spin + stop.spin;
+        }
+        body->setVelocity(walk);
         body->setAngularVelocity(spin);
         if (a) a->SetBool("isMoving", std::fabs(v) > 0.05f || std::fabs(h) > 0.1f);
     }
