@@ -179,9 +179,10 @@ void DragonCont::FixedUpdate() {
         const Vec3 predicted =
             rate > 0 ? Quat::AngleAxis(rate * Mathf::Rad2Deg * 0.6f, w) * up : up;
         spin = Vec3::Cross(predicted, Vec3::up()) * 0.8f + Vec3::up() * currrot_;
-        // A wall ahead (the deep water's edge, a cliff) stops the walk and turns it aside.
+        // A wall ahead (the deep water's edge, a cliff) stops the walk and turns it aside. The
+        // look goes along the body, which lies along the slope, so the ground does not hide it.
         if (pace > 0 && bounds.wallReach > 0 &&
-            Physics::Raycast(body->worldCenterOfMass(), Vec3(f.x, 0, f.z) / pace,
+            Physics::Raycast(body->worldCenterOfMass(), vert_ > 0 ? fwd : -fwd,
                              bounds.wallReach + pace * Time::deltaTime(), kWallMask, hit_,
                              QueryTriggerInteraction::Ignore) &&
             !hit_.rigidbody()) {
