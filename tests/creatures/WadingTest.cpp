@@ -321,5 +321,53 @@ TEST_F(Wading, WolvesChasingTheDragonOutIntoTheDeepStopAtItsEdge) {
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
+TEST_F(Wading, MonstersChasingTheDragonDownToTheRiversMouthStopAtTheDeepWatersEdge) {
+    // The dragon stands out in the deep lake past the mouth, straight ahead of the start; each
+    // kind of chasing monster comes after it down the river's last stretch and down the bank
+    // east of the mouth, and stands in the shallows at the edge: upright, on the bed, still.
+    const Vec3 from = world.Find("startpos")->transform().position();
+    const Vec3 ahead = Quat::Euler(0, -25, 0) * Vec3::forward();
+    const float level = terrain->waterLevel + terrain->transform().position().y;
+    Vec3 edge = from;
+    while (level - wet(edge).bed < ground->deepWater && (edge - from).magnitude() < 200)
+        edge = edge + ahead * 0.25f;
+    ASSERT_LT((edge - from).magnitude(), 200) << "no deep water ahead of the start";
+    const Vec3 out = edge + ahead * 6;
+    place(dragon->gameObject(), Vec3(out.x, level - ground->deepWater + 0.5f, out.z), ahead);
+    for (const char* kind : {"Wolf", "Boar", "Troll"}) {
+        SCOPED_TRACE(kind);
+        GameObject* t = world.findTemplate(kind);
+        ASSERT_NE(t, nullptr);
+        std::vector<GameObject*> pack;
+        for (const Vec3& p : {from + Vec3(0, 1, 0), edge - ahead * 20 + Vec3(4, 8, 0)}) {
+            GameObject* m = world.Instantiate(*t, Vec3(p.x, wet(p).bed + 0.5f, p.z), Quat::identity());
+            m->GetComponent<MobController>()->target = dragon;
+            pack.push_back(m);
+        }
+        seconds(8);
+        std::vector<float> low(pack.size(), 1e9f), high(pack.size(), -1e9f);
+        for (int i = 0; i < 60; ++i) {
+            seconds(1.0f / 60);
+            for (std::size_t k = 0; k < pack.size(); ++k) {
+                const Transform& m = pack[k]->transform();
+                low[k] = std::min(low[k], m.position().y);
+                high[k] = std::max(high[k], m.position().y);
+                EXPECT_GT(m.up().y, 0.95f) << kind << " " << k << " tipped";
+            }
+        }
+        for (std::size_t k = 0; k < pack.size(); ++k) {
+            const Vec3 at = pack[k]->transform().position();
+            SCOPED_TRACE(testing::Message() << "monster " << k << " at " << at.x << ", " << at.z);
+            EXPECT_LT(high[k] - low[k], 0.1f) << "it bobs at the edge";
+            EXPECT_LT(level - wet(at).bed, ground->deepWater + 0.15f) << "it went out into the deep";
+            EXPECT_GT(at.y, wet(at).bed - 0.1f) << "it sank into the bed";
+            EXPECT_GT(level - wet(at).bed, 0.3f) << "it came down into the water after the dragon";
+            world.Destroy(pack[k]);
+        }
+        seconds(0.1f);
+    }
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
 }  // namespace
 }  // namespace ew::test
