@@ -119,7 +119,20 @@ class Wading : public ::testing::Test, protected GameWorld {
     /// at a slant, from the start down the river's last steep stretch past its mouth, down the
     /// river into the lake, and from the bank at the mouth.
     std::vector<Walk> edgeWalks() {
+        std::vector<Walk> walks;
+        for (float bearing : {180.0f, 90.0f, 270.0f, 0.0f}) {
+            const Vec3 p = shallows(bearing, 0.3f);
+            walks.push_back({bearing == 180  ? "the southern shore"
+                             : bearing == 90 ? "the eastern shore"
+                             : bearing == 0  ? "the northern shore"
+                                             : "the western shore",
+                             p, lake - p});
+        }
+        const Vec3 slant = shallows(200, 0.3f);
+        walks.push_back({"the south-western shore at a slant", slant,
+                         Quat::Euler(0, 40, 0) * (lake - slant)});
         const std::vector<RiverSection>& course = terrain->riverCourse();
+        const Transform& start = world.Find("startpos")->transform();
         // The mouth: where the river's water comes down to the lake's.
         const RiverSection* mouth = &course.back();
         for (const RiverSection& c : course) {
@@ -133,21 +146,8 @@ class Wading : public ::testing::Test, protected GameWorld {
         bank.y = wet(bank).bed + 0.05f;
         const Vec3 downstream(-mouth->side.z, 0, mouth->side.x);
         const Vec3 down = river(0.8f), below = river(0.81f);
-        std::vector<Walk> walks;
-        for (float bearing : {180.0f, 90.0f, 270.0f, 0.0f}) {
-            const Vec3 p = shallows(bearing, 0.3f);
-            walks.push_back({bearing == 180  ? "the southern shore"
-                             : bearing == 90 ? "the eastern shore"
-                             : bearing == 0  ? "the northern shore"
-                                             : "the western shore",
-                             p, lake - p});
-        }
-        const Vec3 slant = shallows(200, 0.3f);
-        walks.push_back({"the south-western shore at a slant", slant,
-                         Quat::Euler(0, 40, 0) * (lake - slant)});
-        walks.push_back({"the start, down the river's last stretch",
-                         world.Find("startpos")->transform().position(),
-                         Quat::Euler(0, -25, 0) * Vec3::forward()});
+        walks.push_back({"the start, down the river's last stretch", start.position(),
+                         start.forward()});
         walks.push_back({"down the river into the lake", down, below - down});
         walks.push_back({"the bank at the river's mouth", bank, downstream - mouth->side * 0.5f});
         return walks;
