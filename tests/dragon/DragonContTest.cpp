@@ -576,9 +576,11 @@ TEST_F(DragonTest, WalkingIntoAWallStopsItAndTurnsItAlongTheWallOnItsFeet) {
         float heading;  // degrees of yaw off +z
         float wallZ;    // where the wall's face stands
         bool pushable;
+        float turn = 0;  // the turn held meanwhile
     } cases[] = {
         {"down a slope, head on", 20, 0, 10, false},
         {"down a slope, at a slant", 20, 35, 10, false},
+        {"down a slope, nearly along the wall, turning into it", 20, 80, 10, false, -0.3f},
         {"up a slope, head on", 20, 180, -10, false},
         {"on the level, at a slant", 0, -30, 10, false},
         {"on the level, a crate", 0, 0, 10, true},
@@ -604,6 +606,7 @@ TEST_F(DragonTest, WalkingIntoAWallStopsItAndTurnsItAlongTheWallOnItsFeet) {
         float lowest = 1, nearest = 1e9f;
         for (int i = 0; i < 6 * 32; ++i) {
             d->v = 1;
+            d->h = c.turn;
             steps(1);
             lowest = std::min(lowest, d->transform().up().y);
             nearest = std::min(nearest, std::fabs(c.wallZ - d->transform().position().z));
