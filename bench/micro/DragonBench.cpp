@@ -1,7 +1,8 @@
 // The human player's dragon with ten dragon mates, half of them flying over a ground with
 // things to lock on to and half walking: the cost of a whole frame of the world (the
 // dragons' per-frame, physics and after-update steps, their animators and the physics
-// step), and the heap allocations of those frames.
+// step), and the heap allocations of those frames. The argument 0 leaves out the walking
+// dragons' look ahead for walls (`bounds.wallReach` 0), for its cost.
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +118,7 @@ void BM_DragonWithTenMates(benchmark::State& state) {
         DragonCont* d = makeDragon(world, {480.0f + 4 * i, flies ? 40.0f : 0.5f, 480.0f},
                                    static_cast<float>(i) * 33);
         d->flying = flies;
+        if (state.range(0) == 0) d->bounds.wallReach = 0;
         dragons.push_back(d);
     }
     world.Tick(kFrame);
@@ -161,7 +163,7 @@ void BM_DragonWithTenMates(benchmark::State& state) {
     state.counters["locked_on_per_frame"] = lockedInTheLastFrames / 300.0;
     log::setSink(nullptr);
 }
-BENCHMARK(BM_DragonWithTenMates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragonWithTenMates)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ew::bench

@@ -38,7 +38,10 @@ std::shared_ptr<TriangleMesh> TerrainGround::DeepWaterWall(const Heightmap& map,
         wall->vertices.push_back({b.x, bottom, b.z});
         wall->vertices.push_back({b.x, top, b.z});
         wall->vertices.push_back({a.x, top, a.z});
-        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) wall->indices.push_back(base + k);
+        // Both faces: a walker's look ahead sees the wall from the shallows, and from the deep
+        // side too if it got out there.
+        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u, 0u, 2u, 1u, 0u, 3u, 2u})
+            wall->indices.push_back(base + k);
     };
     // Marching squares over the cells: where the depth line crosses a cell's edges.
     for (int iz = 0; iz + 1 < map.resolution; ++iz) {

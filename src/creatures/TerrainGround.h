@@ -39,7 +39,8 @@ class TerrainGround : public Component {
     /// where the water is deeper (deep 0: unchanged).
     static Heightmap WalkableHeights(const Heightmap& map, float waterLevel, float deep);
     /// The walls along the line where the water is `deep` deep (none for deep 0), in
-    /// the terrain's frame, reaching from 1 below that depth to `height` above the water.
+    /// the terrain's frame, reaching from 1 below that depth to `height` above the water,
+    /// every square faced both ways so that rays find it from either side.
     static std::shared_ptr<TriangleMesh> DeepWaterWall(const Heightmap& map, float waterLevel,
                                                        float deep, float height);
 };

@@ -171,13 +171,35 @@ void DragonCont::FixedUpdate() {
         }
     } else {
         const Vec3 f = fwd * (vert_ * static_cast<float>(speed + 15));
-        body->setVelocity(Vec3(f.x, body->velocity().y - 1, f.z));
+        Vec3 walk(f.x, body->velocity().y - 1, f.z);
+        const float pace = Vec3(f.x, 0, f.z).magnitude();
         const Vec3 w = body->angularVelocity();
         const float rate = w.magnitude();
         // Where the up axis would be after 0.6 s of the present spin, pulled back to upright.
         const Vec3 predicted =
             rate > 0 ? Quat::AngleAxis(rate * Mathf::Rad2Deg * 0.6f, w) * up : up;
         spin = Vec3::Cross(predicted, Vec3::up()) * 0.8f + Vec3::up() * currrot_;
+        // A wall ahead (the deep water's edge, a cliff) stops the walk and turns it aside. The
+        // look goes level, and along the body where it lies on a slope, so that neither the
+        // ground falling away ahead nor the ground rising hides it.
+        if (pace > 0 && bounds.wallReach > 0) {
+            const Vec3 level = Vec3(f.x, 0, f.z) / pace;
+            const Vec3 along = vert_ > 0 ? fwd : -fwd;
+            const float reach = bounds.wallReach + pace * Time::deltaTime();
+            const Vec3 middle = body->worldCenterOfMass();
+            for (const Vec3& look : {level, along}) {
+                if (!Physics::Raycast(middle, look, reach, kWallMask, hit_,
+                                      QueryTriggerInteraction::Ignore) ||
+                    hit_.rigidbody())
+                    continue;
+                const DragonContBounds::Push stop = bounds.wall(walk, fwd, right, hit_.normal);
+                if (!stop.active) continue;
+                walk = stop.velocity;
+                spin = spin + stop.spin;
+                break;
+            }
+        }
+        body->setVelocity(walk);
         body->setAngularVelocity(spin);
         if (a) a->SetBool("isMoving", std::fabs(v) > 0.05f || std::fabs(h) > 0.1f);
     }

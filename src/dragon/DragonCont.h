@@ -46,6 +46,8 @@ class DragonCont : public Player {
     static constexpr std::uint32_t kLockOnMask = 256;
     /// Layer 4: water, which the ground probe reads as far below.
     static constexpr int kWaterLayer = 4;
+    /// Layers 0 and 10: the scenery and the ground, where a walking dragon looks for walls.
+    static constexpr std::uint32_t kWallMask = 1u | (1u << 10);
     /// What the ground probe reads over water (and its reach).
     static constexpr float kProbeReach = 400;
     /// The ground probe passes through the dragon's own colliders, at most this many of them.

@@ -1,6 +1,7 @@
 #include "dragon/DragonContBounds.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -33,6 +34,23 @@ void DragonContBounds::edge(const Terrain& terrain, const Vec3& position, float&
     const float north = bandDepth(o.z + size - position.z, edgeBand, edgeStop);
     depth = std::max({west, east, south, north});
     inward = Vec3(west - east, 0, south - north).normalized();
+}
+
+DragonContBounds::Push DragonContBounds::wall(const Vec3& velocity, const Vec3& fwd,
+                                              const Vec3& right, const Vec3& normal) const {
+    Push push{Vec3::zero(), velocity, false};
+    const Vec3 across(normal.x, 0, normal.z);
+    // Steeper than 60 degrees: the face's normal lies within 30 degrees of the horizontal.
+    if (std::fabs(normal.y) > 0.5f || across.sqrMagnitude() < 1e-6f) return push;
+    const Vec3 n = across.normalized();
+    if (Vec3::Dot(Vec3(velocity.x, 0, velocity.z), n) >= 0) return push;
+    push.active = true;
+    push.velocity = Vec3(0, velocity.y, 0);
+    if (Vec3::Dot(velocity, fwd) > 0) {
+        const float side = Vec3::Dot(Vec3(right.x, 0, right.z), n);
+        push.spin = Vec3::up() * (side >= 0 ? edgeTurn : -edgeTurn);  // a positive yaw turns right
+    }
+    return push;
 }
 
 DragonContBounds::Push DragonContBounds::hold(Terrain* terrain, const Vec3& position,

@@ -34,6 +34,13 @@ struct Wet {
     float surface;  // the water over it
 };
 
+/// Where a walk into the water starts, and which way it goes.
+struct Walk {
+    const char* from;
+    Vec3 start;
+    Vec3 facing;
+};
+
 /// The Valley as the game builds it, headless, seeded, at 60 frames a second, with
 /// the player's dragon and the lake's middle at hand.
 class Wading : public ::testing::Test, protected GameWorld {
@@ -56,10 +63,15 @@ class Wading : public ::testing::Test, protected GameWorld {
         for (MobController* m : mobs()) m->gameObject().SetActive(false);
     }
     void seconds(float s, float forward = 0) {
-        for (int i = 0; i < static_cast<int>(s * 60); ++i) {
-            if (dragon) dragon->v = forward;
-            world.Tick(1.0f / 60);
+        for (int i = 0; i < static_cast<int>(s * 60); ++i) step(forward, 0);
+    }
+    /// One frame with the dragon's controls at `forward` and `turn`.
+    void step(float forward, float turn) {
+        if (dragon) {
+            dragon->v = forward;
+            dragon->h = turn;
         }
+        world.Tick(1.0f / 60);
     }
     std::vector<MobController*> mobs() {
         std::vector<MobController*> all;
@@ -103,11 +115,51 @@ class Wading : public ::testing::Test, protected GameWorld {
         p.y = wet(p).bed + 0.05f;
         return p;
     }
+    /// The deep water's edges as a player meets them: from the lake's shores straight out and
+    /// at a slant, from the start down the river's last steep stretch past its mouth, down the
+    /// river into the lake, and from the bank at the mouth.
+    std::vector<Walk> edgeWalks() {
+        std::vector<Walk> walks;
+        for (float bearing : {180.0f, 90.0f, 270.0f, 0.0f}) {
+            const Vec3 p = shallows(bearing, 0.3f);
+            walks.push_back({bearing == 180  ? "the southern shore"
+                             : bearing == 90 ? "the eastern shore"
+                             : bearing == 0  ? "the northern shore"
+                                             : "the western shore",
+                             p, lake - p});
+        }
+        const Vec3 slant = shallows(200, 0.3f);
+        walks.push_back({"the south-western shore at a slant", slant,
+                         Quat::Euler(0, 40, 0) * (lake - slant)});
+        const std::vector<RiverSection>& course = terrain->riverCourse();
+        const Transform& start = world.Find("startpos")->transform();
+        // The mouth: where the river's water comes down to the lake's.
+        const RiverSection* mouth = &course.back();
+        for (const RiverSection& c : course) {
+            if (c.centre.y <= terrain->waterLevel + 0.01f) {
+                mouth = &c;
+                break;
+            }
+        }
+        const Vec3 o = terrain->transform().position();
+        Vec3 bank = mouth->centre + mouth->side * (mouth->halfWidth + 3) + o;
+        bank.y = wet(bank).bed + 0.05f;
+        const Vec3 downstream(-mouth->side.z, 0, mouth->side.x);
+        const Vec3 down = river(0.8f), below = river(0.81f);
+        walks.push_back({"the start, down the river's last stretch", start.position(),
+                         start.forward()});
+        walks.push_back({"down the river into the lake", down, below - down});
+        walks.push_back({"the bank at the river's mouth", bank, downstream - mouth->side * 0.5f});
+        return walks;
+    }
     /// Puts something at `p`, facing along `facing`, still.
     static void place(GameObject& o, const Vec3& p, const Vec3& facing) {
         o.transform().setPosition(p);
         o.transform().setRotation(Quat::LookRotation(facing, Vec3::up()));
-        if (auto* body = o.GetComponent<Rigidbody>()) body->setVelocity(Vec3::zero());
+        if (auto* body = o.GetComponent<Rigidbody>()) {
+            body->setVelocity(Vec3::zero());
+            body->setAngularVelocity(Vec3::zero());
+        }
     }
     GameObject* wolf(const Vec3& p) {
         GameObject* t = world.findTemplate("Wolf");
@@ -193,6 +245,45 @@ TEST_F(Wading, TheDragonWalkingOutIntoTheLakeGoesNoFurtherThanTheShallows) {
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
+TEST_F(Wading, TheDragonWalkingIntoTheDeepWaterEdgeStaysOnItsFeetAndWalksOutAgain) {
+    // Walking on against the edge of the deep lake it is turned aside or walks on, and is
+    // never tipped over; then it turns round and walks back out of the water.
+    for (const Walk& w : edgeWalks()) {
+        SCOPED_TRACE(w.from);
+        place(dragon->gameObject(), w.start, w.facing);
+        seconds(0.5f);  // the controls let go after the last walk
+        place(dragon->gameObject(), w.start, w.facing);
+        float lowest = 1, deepest = 0;
+        for (int i = 0; i < 10 * 60; ++i) {
+            step(1, 0);
+            const Vec3 at = dragon->transform().position();
+            lowest = std::min(lowest, dragon->transform().up().y);
+            deepest = std::max(deepest, terrain->waterLevel + terrain->transform().position().y -
+                                            wet(at).bed);
+            ASSERT_GT(at.y, wet(at).bed - 0.1f) << "sank into the bed after " << i / 60.0f << " s";
+        }
+        EXPECT_GT(lowest, 0.8f) << "its up axis tipped that far from the vertical";
+        EXPECT_LT(deepest, ground->deepWater + 0.15f) << "it went out into the deep lake";
+        // Back the way it came, as a player steers: turning towards the start, walking when
+        // facing it well enough.
+        bool ashore = false;
+        for (int i = 0; i < 12 * 60 && !ashore; ++i) {
+            const Vec3 at = dragon->transform().position();
+            const Vec3 fwd = dragon->transform().forward();
+            const Vec3 back = Vec3(w.start.x - at.x, 0, w.start.z - at.z).normalized();
+            const Vec3 flat = Vec3(fwd.x, 0, fwd.z).normalized();
+            const float right = Vec3::Cross(flat, back).y, ahead = Vec3::Dot(flat, back);
+            step(ahead > 0.7f ? 1.0f : 0.0f, ahead < 0 ? (right < 0 ? -1.0f : 1.0f)
+                                                      : std::clamp(right * 3, -1.0f, 1.0f));
+            lowest = std::min(lowest, dragon->transform().up().y);
+            ashore = depth(dragon->transform().position()) < 0;
+        }
+        EXPECT_TRUE(ashore) << "it did not get back out of the water";
+        EXPECT_GT(lowest, 0.8f) << "it tipped over walking out";
+    }
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
 TEST_F(Wading, WolvesChasingTheDragonOutIntoTheDeepStopAtItsEdge) {
     // The dragon (say it landed there) stands in the deep lake, a little way past the edge,
     // on the floor that holds whatever gets there at the depth of the edge.
@@ -226,6 +317,54 @@ TEST_F(Wading, WolvesChasingTheDragonOutIntoTheDeepStopAtItsEdge) {
         EXPECT_LT(depth(at), ground->deepWater + 0.15f) << "a wolf went out into the deep";
         EXPECT_GT(at.y, wet(at).bed - 0.1f) << "a wolf sank into the bed";
         EXPECT_LT((at - d).magnitude(), 15) << "it came as near as the water allows";
+    }
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(Wading, MonstersChasingTheDragonDownToTheRiversMouthStopAtTheDeepWatersEdge) {
+    // The dragon stands out in the deep lake past the mouth, straight ahead of the start; each
+    // kind of chasing monster comes after it down the river's last stretch and down the bank
+    // east of the mouth, and stands in the shallows at the edge: upright, on the bed, still.
+    const Vec3 from = world.Find("startpos")->transform().position();
+    const Vec3 ahead = Quat::Euler(0, -25, 0) * Vec3::forward();
+    const float level = terrain->waterLevel + terrain->transform().position().y;
+    Vec3 edge = from;
+    while (level - wet(edge).bed < ground->deepWater && (edge - from).magnitude() < 200)
+        edge = edge + ahead * 0.25f;
+    ASSERT_LT((edge - from).magnitude(), 200) << "no deep water ahead of the start";
+    const Vec3 out = edge + ahead * 6;
+    place(dragon->gameObject(), Vec3(out.x, level - ground->deepWater + 0.5f, out.z), ahead);
+    for (const char* kind : {"Wolf", "Boar", "Troll"}) {
+        SCOPED_TRACE(kind);
+        GameObject* t = world.findTemplate(kind);
+        ASSERT_NE(t, nullptr);
+        std::vector<GameObject*> pack;
+        for (const Vec3& p : {from + Vec3(0, 1, 0), edge - ahead * 20 + Vec3(4, 8, 0)}) {
+            GameObject* m = world.Instantiate(*t, Vec3(p.x, wet(p).bed + 0.5f, p.z), Quat::identity());
+            m->GetComponent<MobController>()->target = dragon;
+            pack.push_back(m);
+        }
+        seconds(8);
+        std::vector<float> low(pack.size(), 1e9f), high(pack.size(), -1e9f);
+        for (int i = 0; i < 60; ++i) {
+            seconds(1.0f / 60);
+            for (std::size_t k = 0; k < pack.size(); ++k) {
+                const Transform& m = pack[k]->transform();
+                low[k] = std::min(low[k], m.position().y);
+                high[k] = std::max(high[k], m.position().y);
+                EXPECT_GT(m.up().y, 0.95f) << kind << " " << k << " tipped";
+            }
+        }
+        for (std::size_t k = 0; k < pack.size(); ++k) {
+            const Vec3 at = pack[k]->transform().position();
+            SCOPED_TRACE(testing::Message() << "monster " << k << " at " << at.x << ", " << at.z);
+            EXPECT_LT(high[k] - low[k], 0.1f) << "it bobs at the edge";
+            EXPECT_LT(level - wet(at).bed, ground->deepWater + 0.15f) << "it went out into the deep";
+            EXPECT_GT(at.y, wet(at).bed - 0.1f) << "it sank into the bed";
+            EXPECT_GT(level - wet(at).bed, 0.3f) << "it came down into the water after the dragon";
+            world.Destroy(pack[k]);
+        }
+        seconds(0.1f);
     }
     EXPECT_TRUE(problems.empty()) << problems.front();
 }

@@ -565,6 +565,66 @@ TEST_F(DragonEdgeTest, FlightCeilingKeepsTheGroundInView) {
     EXPECT_LT(d->transform().forward().y, 0.5f);
 }
 
+// A wall across the way, walked at down a slope, up it or on the level: the dragon stops at it
+// and turns along it, and stays on its feet. Driven on into it, the wall's push turned a body
+// that leans with the slope over on its nose (or reared it up); one that slid sideways along it
+// rolled over. Something that can be pushed is no wall.
+TEST_F(DragonTest, WalkingIntoAWallStopsItAndTurnsItAlongTheWallOnItsFeet) {
+    struct Case {
+        const char* what;
+        float slope;    // degrees, the ground falling towards +z
+        float heading;  // degrees of yaw off +z
+        float wallZ;    // where the wall's face stands
+        bool pushable;
+        float turn = 0;  // the turn held meanwhile
+    } cases[] = {
+        {"down a slope, head on", 20, 0, 10, false},
+        {"down a slope, at a slant", 20, 35, 10, false},
+        {"down a slope, nearly along the wall, turning into it", 20, 80, 10, false, -0.3f},
+        {"up a slope, head on", 20, 180, -10, false},
+        {"on the level, at a slant", 0, -30, 10, false},
+        {"on the level, a crate", 0, 0, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Quat tilt = Quat::Euler(c.slope, 0, 0);
+        GameObject* ground = world().CreateGameObject("Slope");
+        ground->transform().SetPositionAndRotation(tilt * Vec3(0, -1, 0), tilt);
+        auto* plane = ground->AddComponent<BoxCollider>();
+        plane->size = {400, 2, 400};
+        // The wall: 6 high over the slope where it stands, 2 thick, its face at wallZ.
+        const float side = c.wallZ > 0 ? 1.0f : -1.0f;
+        const float foot = -std::tan(c.slope * Mathf::Deg2Rad) * c.wallZ;
+        GameObject* wall = world().CreateGameObject("Wall");
+        wall->transform().setPosition({0, foot + 2, c.wallZ + side});
+        wall->AddComponent<BoxCollider>()->size = {400, c.pushable ? 3.0f : 10.0f, 2};
+        if (c.pushable) wall->AddComponent<Rigidbody>()->mass = 5;
+
+        DragonCont* d = dragon({0, 0.2f, 0}, 1, false,
+                               Quat::Euler(0, c.heading, 0) * Quat::Euler(c.heading == 180 ? -c.slope : c.slope, 0, 0),
+                               true);
+        float lowest = 1, nearest = 1e9f;
+        for (int i = 0; i < 6 * 32; ++i) {
+            d->v = 1;
+            d->h = c.turn;
+            steps(1);
+            lowest = std::min(lowest, d->transform().up().y);
+            nearest = std::min(nearest, std::fabs(c.wallZ - d->transform().position().z));
+        }
+        EXPECT_GT(lowest, 0.8f) << "its up axis tipped that far from the vertical";
+        const Vec3 fwd = d->transform().forward();
+        if (c.pushable) {
+            EXPECT_GT(wall->transform().position().z, c.wallZ + 10) << "it pushed the crate on";
+        } else {
+            EXPECT_GT(nearest, 0.5f) << "it kept off the wall";
+            EXPECT_LT(std::fabs(fwd.z), 0.35f) << "it turned along the wall";
+            EXPECT_GT(std::fabs(d->transform().position().x), 10) << "and walked on beside it";
+        }
+        for (GameObject* o : {ground, wall, &d->gameObject()}) world().Destroy(o);
+        steps(1);
+    }
+}
+
 TEST_F(DragonTest, InvertPitchAndLookSensitivityShapeTheHumanDragonsSteering) {
     struct Case {
         int invert, percent;
