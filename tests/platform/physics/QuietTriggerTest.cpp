@@ -123,5 +123,42 @@ TEST_F(QuietTriggers, AListenerFromTheStartHearsTheFirstOverlapOnce) {
     EXPECT_GT(pairs(), 0u);
 }
 
+// The sphere changing what it is: still found by the lock-on ray wherever it went.
+TEST_F(QuietTriggers, StayFoundAsTheirBodyOrTriggerFlagComesAndGoes) {
+    const std::uint32_t mate = LayerMask::GetMask({"Mate"});
+    auto foundAt = [&](const Vec3& p) {
+        RaycastHit hit;
+        return Physics::Raycast({p.x, p.y, p.z - 10}, {0, 0, 1}, 20, mate, hit) &&
+               hit.collider() == sphere;
+    };
+    run(5);
+    ASSERT_TRUE(foundAt(walker->transform().position()));
+
+    // No longer a trigger: a part of the walker's body, which then pushes the post.
+    sphere->isTrigger = false;
+    run(5);
+    EXPECT_TRUE(foundAt(walker->transform().position()));
+    EXPECT_EQ(sphere->attachedRigidbody(), walker);
+    sphere->isTrigger = true;
+    run(5);
+    EXPECT_EQ(pairs(), 0u);
+    EXPECT_TRUE(foundAt(walker->transform().position()));
+
+    // Its body switched off, it stays where it is; back on, it rides again.
+    walker->setEnabled(false);
+    run(2);
+    EXPECT_EQ(sphere->attachedRigidbody(), nullptr);
+    EXPECT_TRUE(foundAt(sphere->transform().position()));
+    walker->setEnabled(true);
+    run(2);
+    EXPECT_EQ(sphere->attachedRigidbody(), walker);
+    walker->useGravity = false;
+    walker->setVelocity({0, 3, 0});
+    run(10);
+    EXPECT_GT(walker->transform().position().y, 1.5f);
+    EXPECT_TRUE(foundAt(walker->transform().position()));
+    EXPECT_EQ(pairs(), 0u);
+}
+
 }  // namespace
 }  // namespace ew::test
