@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace ew {
 
 class Collider;
@@ -23,11 +25,21 @@ struct Collision;
 /// call only.
 class CollisionListener {
 public:
-    virtual ~CollisionListener() = default;
+    CollisionListener() { ++changes_; }
+    CollisionListener(const CollisionListener&) { ++changes_; }
+    CollisionListener& operator=(const CollisionListener&) = default;
+    virtual ~CollisionListener() { ++changes_; }
     /// Two non-trigger bodies began to touch; at least one of them is dynamic.
     virtual void OnCollisionEnter(const Collision&) {}
     /// A trigger began to overlap `other` (one of the two has a rigid body).
     virtual void OnTriggerEnter(Collider& other) { (void)other; }
+
+    /// Engine internal: counts listeners made and destroyed, so that physics sees
+    /// at a glance that no object has started or stopped listening.
+    static std::uint64_t changeCount() { return changes_; }
+
+private:
+    static inline std::uint64_t changes_ = 0;
 };
 
 }  // namespace ew

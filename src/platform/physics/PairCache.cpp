@@ -40,6 +40,12 @@ std::size_t PairCache::partnerCount(btBroadphaseProxy* proxy) const {
     return it == partners_.end() ? 0 : it->second.size();
 }
 
+void PairCache::partners(btBroadphaseProxy* proxy, std::vector<btBroadphaseProxy*>& out) const {
+    out.clear();
+    auto it = partners_.find(proxy);
+    if (it != partners_.end()) out.assign(it->second.begin(), it->second.end());
+}
+
 void PairCache::link(btBroadphaseProxy* a, btBroadphaseProxy* b) {
     partners_[a].push_back(b);
     partners_[b].push_back(a);

@@ -22,6 +22,8 @@ public:
 
     /// The proxies `proxy` is paired with now (for tests).
     std::size_t partnerCount(btBroadphaseProxy* proxy) const;
+    /// Copies into `out` the proxies `proxy` is paired with now.
+    void partners(btBroadphaseProxy* proxy, std::vector<btBroadphaseProxy*>& out) const;
 
 private:
     void link(btBroadphaseProxy* a, btBroadphaseProxy* b);

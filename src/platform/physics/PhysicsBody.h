@@ -51,6 +51,10 @@ struct PhysicsBody {
     /// Centre of mass in the followed transform's frame (world units).
     btVector3 com{0, 0, 0};
     int layer = 0;
+    /// A listener may hear of this body's trigger contacts: on its object, its
+    /// rigid body's or one of its colliders' objects. A trigger pair with no
+    /// listener on either side is never made (see PhysicsScene::pairAllowed).
+    bool heard = true;
 
     std::size_t slot = kNoSlot;
     std::size_t dynamicSlot = kNoSlot;
@@ -74,6 +78,9 @@ struct PhysicsBody {
     /// Never moves by itself: a static collider, or a trigger on no rigid body.
     bool fixed() const { return kind == Kind::Static || (kind == Kind::Trigger && !host); }
     bool dynamic() const { return kind == Kind::Dynamic; }
+    /// A trigger on a rigid body that nobody hears: a static, sleeping object the
+    /// step leaves alone, placed by the scene when a query or the step needs it.
+    bool quietRider() const { return kind == Kind::Trigger && host && !heard; }
     /// The collider behind a contact or hit on compound child `index`.
     Collider* colliderAt(int index) const {
         if (parts.size() == 1 || children.empty())

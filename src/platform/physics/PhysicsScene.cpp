@@ -55,6 +55,20 @@ btScalar meanRestitution(const btCollisionObject* a, const btCollisionObject* b)
     return (a->getRestitution() + b->getRestitution()) / 2;
 }
 
+// Bullet skips pairs of two sleeping objects; a quiet rider sleeps (as a static object does)
+// but must still meet a sleeping body or static collider whose listener hears it. Its pairs
+// exist only when someone listens (PhysicsScene::pairAllowed).
+class Dispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (btCollisionDispatcher::needsCollision(a, b)) return true;
+        const PhysicsBody* x = bodyOf(a);
+        const PhysicsBody* y = bodyOf(b);
+        return x && y && (x->quietRider() || y->quietRider());
+    }
+};
+
 void installCallbacks() {
     gContactStartedCallback = onContactStarted;
     gContactEndedCallback = onContactEnded;
@@ -124,7 +138,7 @@ PhysicsScene::PhysicsScene(World& world, const PhysicsSettings& settings)
     info.m_defaultMaxPersistentManifoldPoolSize = kContactPool;
     info.m_defaultMaxCollisionAlgorithmPoolSize = kContactPool;
     config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
-    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    dispatcher_ = std::make_unique<Dispatcher>(config_.get());
     if (!settings_.bulletDefaults) {
         CapsuleBoxAlgorithm::Register(*dispatcher_, algorithms_);
         CapsuleTerrainAlgorithm::Register(*dispatcher_, algorithms_);
@@ -254,7 +268,20 @@ bool PhysicsScene::freshBounds(std::uint32_t mask) {
         dynamics_->updateAabbs();
         boundsStale_ = false;
     }
+    if (!statics) placeRiders();
     return statics;
+}
+
+void PhysicsScene::placeRiders() {
+    if (!ridersStale_) return;
+    ridersStale_ = false;
+    for (PhysicsBody* host : rigidBodies_) {
+        for (PhysicsBody* t : host->triggers) {
+            if (!t->inWorld || !t->quietRider()) continue;
+            t->object.setWorldTransform(poseOf(*t->transform) * t->parts.front()->offset);
+            dynamics_->updateSingleAabb(&t->object);
+        }
+    }
 }
 
 bool PhysicsScene::onlyStatics(std::uint32_t mask) {
@@ -485,9 +512,14 @@ void PhysicsScene::rebuild(PhysicsBody* b) {
     int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
                                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
     flags |= btCollisionObject::CF_STATIC_OBJECT;
+    b->heard = hearsOf(*b);
     if (b->kind == PhysicsBody::Kind::Trigger) {
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        if (b->host) {
+        if (b->quietRider()) {
+            // Nobody hears it: it only has to be where queries look for it. As a static
+            // object it costs the step nothing; we place it after its body moves.
+            o.forceActivationState(ACTIVE_TAG);  // the world puts static objects to sleep
+        } else if (b->host) {
             // Rides on a rigid body: kept awake so it meets static colliders too.
             flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) |
                     btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -574,6 +606,7 @@ void PhysicsScene::rebuildRigid(PhysicsBody* b) {
         o.setRestitution(b->parts.front()->bounciness);
     }
     b->layer = b->owner->layer();
+    b->heard = hearsOf(*b);
     addToWorld(b);
     if (rb.pendingForce_.sqrMagnitude() > 0) {
         o.applyCentralForce(toBt(rb.pendingForce_));
@@ -658,6 +691,7 @@ void PhysicsScene::syncFor(bool stepping) {
         }
         placing_.clear();
     }
+    syncHearing();
     while (!dirty_.empty()) {
         PhysicsBody* b = dirty_.back();
         dirty_.pop_back();
@@ -665,6 +699,75 @@ void PhysicsScene::syncFor(bool stepping) {
         rebuild(b);
     }
     syncPoses(stepping);
+}
+
+bool PhysicsScene::hearsOf(const PhysicsBody& b) const {
+    // Comparison runs on Bullet's defaults make every pair, as Bullet would.
+    if (settings_.bulletDefaults) return true;
+    if (listens(b.owner) || (b.host && listens(b.host->owner))) return true;
+    for (const ColliderRecord* r : b.parts) {
+        if (listens(&r->collider->gameObject())) return true;
+    }
+    return false;
+}
+
+void PhysicsScene::syncHearing() {
+    if (CollisionListener::changeCount() == listenersSeen_) return;
+    listenersSeen_ = CollisionListener::changeCount();
+    for (const auto& owned : bodies_) {
+        PhysicsBody* b = owned.get();
+        const bool heard = hearsOf(*b);
+        if (heard == b->heard) continue;
+        if (b->kind == PhysicsBody::Kind::Trigger && b->host) {
+            // A rider heard or no longer heard changes kind of object: build it again
+            // (its new broadphase entry finds its pairs).
+            markDirty(b);
+            continue;
+        }
+        b->heard = heard;
+        if (!b->inWorld) continue;
+        // Only the trigger pairs change: the body's other pairs stay as they are, so
+        // nothing already touching is told again.
+        if (heard) {
+            findTriggerPairs(b);
+        } else {
+            dropTriggerPairs(b);
+        }
+    }
+}
+
+void PhysicsScene::findTriggerPairs(PhysicsBody* b) {
+    struct Overlapping : btBroadphaseAabbCallback {
+        std::vector<btBroadphaseProxy*>* out = nullptr;
+        bool process(const btBroadphaseProxy* proxy) override {
+            out->push_back(const_cast<btBroadphaseProxy*>(proxy));
+            return true;
+        }
+    };
+    btBroadphaseProxy* own = b->object.getBroadphaseHandle();
+    if (!own) return;
+    Overlapping found;
+    found.out = &proxies_;
+    proxies_.clear();
+    broadphase_->aabbTest(own->m_aabbMin, own->m_aabbMax, found);
+    const bool trigger = b->kind == PhysicsBody::Kind::Trigger;
+    for (btBroadphaseProxy* other : proxies_) {
+        PhysicsBody* o = bodyOf(static_cast<const btCollisionObject*>(other->m_clientObject));
+        if (other == own || !o || (!trigger && o->kind != PhysicsBody::Kind::Trigger)) continue;
+        // Through the filter, as the broadphase itself would add it; a pair already there stays.
+        pairCache_->addOverlappingPair(own, other);
+    }
+}
+
+void PhysicsScene::dropTriggerPairs(PhysicsBody* b) {
+    btBroadphaseProxy* own = b->object.getBroadphaseHandle();
+    if (!own) return;
+    pairCache_->partners(own, proxies_);
+    for (btBroadphaseProxy* other : proxies_) {
+        PhysicsBody* o = bodyOf(static_cast<const btCollisionObject*>(other->m_clientObject));
+        if (!o || pairAllowed(*b, *o)) continue;
+        pairCache_->removeOverlappingPair(own, other, dispatcher_.get());
+    }
 }
 
 void PhysicsScene::syncPoses(bool stepping) {
@@ -683,6 +786,10 @@ void PhysicsScene::syncPoses(bool stepping) {
         }
         if (!moved && !partsMoved) continue;
         seen_.push_back(t);
+        if (b->quietRider()) {
+            ridersStale_ = true;
+            continue;
+        }
         for (const ColliderRecord* r : b->children) {
             if (r->transform != t) seen_.push_back(r->transform);
         }
@@ -730,8 +837,10 @@ void PhysicsScene::syncPoses(bool stepping) {
             // Kinematic bodies keep their last pose here, so the step sees them move and pushes.
             o.setInterpolationWorldTransform(w);
         }
-        // The step itself bounds every awake body; a query needs the bounds now.
-        if (!boundsKept && (!stepping || !o.isActive() || b->kind == PhysicsBody::Kind::Static)) {
+        // The step itself bounds every awake body; a query needs the bounds now, unless
+        // every awake body is to be bounded before a query sees moving bodies anyway.
+        const bool boundedLater = o.isActive() && (stepping || boundsStale_);
+        if (!boundsKept && (!boundedLater || b->kind == PhysicsBody::Kind::Static)) {
             dynamics_->updateSingleAabb(&o);
         }
         if (!boundsKept && b->staticLeaf) placeStaticLeaf(b);
@@ -816,6 +925,8 @@ void PhysicsScene::step(float dt) {
     }
     applyChangedSettings(dt);
     syncFor(true);
+    // Quiet riders meet only bodies someone listens to, but those they must meet where they are.
+    placeRiders();
     statics_.optimizeIncremental(1);
     const auto started = std::chrono::steady_clock::now();
     dynamics_->stepSimulation(dt, 0, dt);
@@ -845,6 +956,11 @@ void PhysicsScene::writeBack() {
         for (const ColliderRecord* r : b->children) r->transform->setHasChanged(false);
         for (PhysicsBody* trigger : b->triggers) {
             if (!trigger->inWorld) continue;
+            if (trigger->quietRider()) {
+                ridersStale_ = true;  // placed when a query or the next step needs it
+                trigger->transform->setHasChanged(false);
+                continue;
+            }
             trigger->object.setWorldTransform(poseOf(*trigger->transform) *
                                               trigger->parts.front()->offset);
             trigger->transform->setHasChanged(false);
@@ -890,10 +1006,18 @@ bool PhysicsScene::pairAllowed(const PhysicsBody& a, const PhysicsBody& b) const
     if (&a == &b || a.host == &b || b.host == &a || (a.host && a.host == b.host)) return false;
     if (!settings_.Collide(a.layer, b.layer)) return false;
     if (a.kind == PhysicsBody::Kind::Trigger || b.kind == PhysicsBody::Kind::Trigger) {
-        // Trigger events need a rigid body on one side (a kinematic one will do).
-        return a.rigid() || b.rigid() || a.host || b.host;
+        // Trigger events need a rigid body on one side (a kinematic one will do), and
+        // someone to hear them: nobody listening, the pair would cost a narrowphase
+        // test every step for nothing (queries find triggers without pairs).
+        return (a.rigid() || b.rigid() || a.host || b.host) && (a.heard || b.heard);
     }
     return a.dynamic() || b.dynamic();
+}
+
+std::size_t PhysicsScene::pairCount(const Collider& c) const {
+    const ColliderRecord* r = c.record_;
+    if (!r || !r->body || !r->body->inWorld) return 0;
+    return pairCache_->partnerCount(r->body->object.getBroadphaseHandle());
 }
 
 // --- contacts and collision events ---

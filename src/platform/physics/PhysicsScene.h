@@ -77,6 +77,9 @@ public:
     void contactEnded(PhysicsBody& a, PhysicsBody& b);
 
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
+    /// The broadphase pairs (each meeting the narrowphase every step) of the body
+    /// that holds `c` (for tests).
+    std::size_t pairCount(const Collider& c) const;
 
 private:
     struct Filter : btOverlapFilterCallback {
@@ -108,6 +111,12 @@ private:
     void removeFromWorld(PhysicsBody* body);
     void syncFor(bool stepping);
     void syncPoses(bool stepping);
+    /// Someone began or stopped listening: re-find the pairs of bodies whose hearing changed.
+    void syncHearing();
+    bool hearsOf(const PhysicsBody& body) const;
+    /// Make the trigger pairs `body` is now heard in, or drop those nobody hears any more.
+    void findTriggerPairs(PhysicsBody* body);
+    void dropTriggerPairs(PhysicsBody* body);
     void applyChangedSettings(float dt);
     void writeBack();
     void deliverEvents();
@@ -117,6 +126,8 @@ private:
     void placeStaticLeaf(PhysicsBody* body);
     /// True when no moving body has a collider on the mask's layers.
     bool onlyStatics(std::uint32_t mask);
+    /// Bring the quiet riders (see PhysicsBody::quietRider) to their transforms, if any moved.
+    void placeRiders();
     /// onlyStatics, after bringing the moving bodies' bounds up to date if the query can see them.
     bool freshBounds(std::uint32_t mask);
     btVector3 automaticCenterOfMass(const PhysicsBody& body) const;
@@ -136,8 +147,10 @@ private:
     std::uint32_t movingLayers_ = 0;  // layers of the colliders of moving bodies
     bool movingLayersStale_ = true;
     bool boundsStale_ = false;
+    bool ridersStale_ = false;  // a quiet rider's body or transform moved since it was placed
     double simulationSeconds_ = 0;  // moving bodies' broadphase bounds predate the last step
     std::uint64_t layersSeen_ = ~std::uint64_t{0};  // GameObject::layerChangeCount() when counted
+    std::uint64_t listenersSeen_ = 0;  // CollisionListener::changeCount() when bodies were told
 
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;
     std::vector<PhysicsBody*> rigidBodies_;  // kinematic and dynamic
@@ -157,6 +170,7 @@ private:
     std::vector<ContactPoint> contacts_;
     std::vector<ContactPoint> flipped_;
     std::vector<Component*> receivers_;
+    std::vector<btBroadphaseProxy*> proxies_;  // scratch for finding and dropping pairs
 };
 
 }  // namespace ew::detail
