@@ -1,5 +1,6 @@
 #include "ui/CharPanel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -33,7 +34,8 @@ ui::Text* firstText(ui::Slider* bar) {
 // into the text's own string, so a steady bar allocates nothing.
 void writeRatio(std::string& out, float current, long long maximum) {
     out.clear();
-    appendInt(out, Mathf::ToIntSaturated(std::trunc(current)));
+    // The killing blow takes health below 0; it reads 0.
+    appendInt(out, std::max(0, Mathf::ToIntSaturated(std::trunc(current))));
     out += '/';
     appendInt(out, maximum);
 }

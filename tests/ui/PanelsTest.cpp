@@ -380,6 +380,11 @@ TEST_F(CharacterPanel, ShowsLevelBarsAndTextsAndFollowsBlowsAndLevelGains) {
     EXPECT_FLOAT_EQ(cp->hp->value(), 153.6f);
     EXPECT_EQ(cp->tmp()->text.substr(0, 3), "13/");  // regenerating
 
+    p->HP = -1.7f;  // past the killing blow
+    f.frame();
+    EXPECT_EQ(cp->thp()->text, "0/200");
+    p->HP = 153.6f;
+
     p->AddExperience(120);  // 157 > 148: level 2 with 9 left over
     f.frame();
     EXPECT_EQ(cp->level->text, "2");
