@@ -28,13 +28,17 @@ class TouchPlay : public ::testing::Test {
         fs::remove_all(dir, ec);
     }
     /// Plays the Valley headless with the script `name` of tests/fixtures/touch, starting from a
-    /// store holding `store` (nothing: a fresh store), and returns the report.
-    nlohmann::json play(const std::string& name, const std::string& store = "") {
+    /// store holding `store` (nothing: a fresh store), and returns the report. From the first
+    /// screen, the script itself goes through the menu into the Valley.
+    nlohmann::json play(const std::string& name, const std::string& store = "",
+                        bool fromFirstScreen = false) {
         if (!store.empty()) std::ofstream(dir / "prefs.json") << store << "\n";
-        const fs::path script = fs::path(EW_TEST_FIXTURES) / "touch" / name;
+        fs::path script = fs::path(EW_TEST_FIXTURES) / "touch" / name;
+        if (fromFirstScreen) script = withoutScreenshots(script);
         const std::string command =
             std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") + EW_GAME_BINARY +
-            "' --content '" EW_SOURCE_CONTENT_DIR "' --headless --mute --scene Valley --seed 1" +
+            "' --content '" EW_SOURCE_CONTENT_DIR "' --headless --mute" +
+            (fromFirstScreen ? "" : " --scene Valley") + " --seed 1" +
             " --width 1280 --height 720 --script '" + script.string() + "' --prefs '" +
             (dir / "prefs.json").string() + "' --report '" + (dir / "report.json").string() +
             "' > '" + (dir / "out.txt").string() + "' 2>&1";
@@ -49,6 +53,17 @@ class TouchPlay : public ::testing::Test {
     nlohmann::json saved() const {
         std::ifstream in(dir / "prefs.json");
         return in ? nlohmann::json::parse(in) : nlohmann::json::object();
+    }
+    /// A copy of a script without its screenshots (they would make the run draw every frame).
+    fs::path withoutScreenshots(const fs::path& script) const {
+        std::ifstream in(script);
+        const fs::path out = dir / script.filename();
+        std::ofstream copy(out);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.find(" screenshot ") == std::string::npos) copy << line << "\n";
+        }
+        return out;
     }
     static bool showing(const nlohmann::json& report, const char* screen) {
         for (const auto& k : report["screens"]) {
@@ -123,6 +138,25 @@ TEST_F(TouchPlay, AtLevelTenItFliesWithThePadsAndTheMateFollowsInTheAir) {
     EXPECT_GT(m["secondsAloft"].get<double>(), 15);
     EXPECT_LT(m["farthestAloft"].get<double>(), 80) << "it kept up in the air";
     EXPECT_LT(m["distance"].get<double>(), 30) << "and came back to the hovering player";
+}
+
+TEST_F(TouchPlay, ANewPlayersRouteFromTheFirstScreenFightsWadesWalksTheRiverFallsAndRetries) {
+    // The route the screenshots in docs/ were taken on: the menu by clicks, the wolves, the
+    // skill buttons, the lake's shallows, the river, a death among the wolves, Retry.
+    const nlohmann::json r = play("valley-route.txt", "", true);
+    ASSERT_TRUE(r.contains("player")) << r.dump();
+    EXPECT_EQ(r["scene"]["name"], "Valley");
+    EXPECT_EQ(r["log"]["errors"], 0) << "every click found its button";
+    EXPECT_EQ(r["log"]["warnings"], 0);
+    EXPECT_GE(r["monsters"]["kills"].get<int>(), 1) << "the skill buttons killed";
+    // Retried: alive again at the start, with the experience earned before the fall.
+    const nlohmann::json& p = r["player"];
+    EXPECT_FALSE(p["dead"].get<bool>());
+    EXPECT_FALSE(showing(r, "gover"));
+    const double dx = p["position"][0].get<double>() - 535;
+    const double dz = p["position"][2].get<double>() - 378;
+    EXPECT_LT(dx * dx + dz * dz, 15.0 * 15.0) << "back at the start point" << p;
+    EXPECT_GT(p["experience"].get<int>(), 0) << p;
 }
 
 }  // namespace
