@@ -225,7 +225,7 @@ struct Renderer::Gpu {
     // The dithered ("faded") variants: only what stands in front of the player is drawn with
     // them, as a shader that may discard costs the others their early depth test.
     Shader lit, litOneTap, litPlain, litFaded, litFadedPlain, depth, skinned, skinnedOneTap,
-        skinnedPlain, skinnedFaded, skinnedFadedPlain, skinnedDepth, sky, water, text, particle, ui, upscale;
+        skinnedPlain, skinnedFaded, skinnedFadedPlain, skinnedDepth, sky, water, text, particle, ui, uiPlain, upscale;
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
@@ -244,7 +244,7 @@ struct Renderer::Gpu {
     GLsync presented = nullptr;
     bool warnedUi = false;
     std::vector<std::uint32_t> uiIndices;  // this frame's UI triangles that show
-    std::vector<UiDrawCommand> uiCommands;
+    std::vector<UiRun> uiRuns;
     std::unordered_set<std::string> warnedSkins;  // "object\nmesh" already reported
     std::unordered_map<std::uint64_t, SkinBound> skinBounds;  // by mesh id
     std::vector<float> bones;  // every skinned draw's Mesh::kMaxBones matrices, in draw order
@@ -332,6 +332,7 @@ struct Renderer::Gpu {
                   text.build("text", shaders::kTextVertex, shaders::kTextFragment) &&
                   particle.build("particle", shaders::kTextVertex, shaders::kParticleFragment) &&
                   ui.build("ui", shaders::kUiVertex, shaders::kUiFragment) &&
+                  uiPlain.build("ui plain", shaders::kUiVertex, shaders::kUiPlainFragment) &&
                   upscale.build("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment);
         if (!ok) return false;
         glGenVertexArrays(1, &emptyVao);
@@ -1440,20 +1441,23 @@ void Renderer::present() {
 
     // Only what changes the picture: fully transparent triangles would be blended pixel by
     // pixel into what is already there.
-    if (!KeepVisibleUiTriangles(ui_, g.uiIndices, g.uiCommands)) {
+    if (!KeepVisibleUiTriangles(ui_, g.uiIndices, g.uiRuns)) {
         if (!g.warnedUi) log::warning("UI draw list points past the end of its indices or vertices; skipped");
         g.warnedUi = true;
     }
-    if (!g.uiCommands.empty()) {
+    if (!g.uiRuns.empty()) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        g.ui.use();
         const float sw = static_cast<float>(std::max(Screen::width(), 1));
         const float sh = static_cast<float>(std::max(Screen::height(), 1));
+        g.uiPlain.use();
+        glUniform2f(g.uiPlain.uniform("u_screen"), sw, sh);
+        g.ui.use();
         glUniform2f(g.ui.uniform("u_screen"), sw, sh);
         glUniform1i(g.ui.uniform("u_texture"), 0);
+        bool plain = false;
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(g.uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
@@ -1466,7 +1470,12 @@ void Renderer::present() {
                      g.uiIndices.data(), GL_STREAM_DRAW);
         const float toDrawableX = static_cast<float>(width) / sw,
                     toDrawableY = static_cast<float>(height) / sh;
-        for (const UiDrawCommand& cmd : g.uiCommands) {
+        for (const UiRun& run : g.uiRuns) {
+            const UiDrawCommand& cmd = run.command;
+            if (run.plain != plain) {
+                plain = run.plain;
+                (plain ? g.uiPlain : g.ui).use();
+            }
             if (cmd.clipW > 0 && cmd.clipH > 0) {
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(
@@ -1477,7 +1486,7 @@ void Renderer::present() {
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
-            glBindTexture(GL_TEXTURE_2D, g.uiTexture(cmd.texture));
+            if (!plain) glBindTexture(GL_TEXTURE_2D, g.uiTexture(cmd.texture));
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
                            offsetPtr(cmd.firstIndex * sizeof(std::uint32_t)));
             ++current_.drawCalls;

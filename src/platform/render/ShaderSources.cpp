@@ -326,6 +326,17 @@ void main() {
 }
 )";
 
+// UI triangles over opaque white texels: the texture would multiply by one.
+const char* const kUiPlainFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+    o_color = v_color;
+}
+)";
+
 // The scene drawn smaller, stretched over the window: one triangle that covers it.
 const char* const kUpscaleVertex = R"(#version 300 es
 out vec2 v_uv;
