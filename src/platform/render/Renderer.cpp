@@ -29,6 +29,7 @@
 #include "platform/render/SkinnedMeshLibrary.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/TextMesh.h"
+#include "platform/render/UiCull.h"
 #include "platform/render/Water.h"
 #include "platform/render/Window.h"
 
@@ -228,7 +229,7 @@ struct Renderer::Gpu {
     // The dithered ("faded") variants: only what stands in front of the player is drawn with
     // them, as a shader that may discard costs the others their early depth test.
     Shader lit, litOneTap, litPlain, litFaded, litFadedPlain, depth, skinned, skinnedOneTap,
-        skinnedPlain, skinnedFaded, skinnedFadedPlain, skinnedDepth, sky, water, text, particle, ui;
+        skinnedPlain, skinnedFaded, skinnedFadedPlain, skinnedDepth, sky, water, text, particle, ui, uiPlain, upscale;
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
@@ -246,6 +247,8 @@ struct Renderer::Gpu {
     // frame is ever in flight behind the one being drawn (see Renderer::present).
     GLsync presented = nullptr;
     bool warnedUi = false;
+    std::vector<std::uint32_t> uiIndices;  // this frame's UI triangles that show
+    std::vector<UiRun> uiRuns;
     std::unordered_set<std::string> warnedSkins;  // "object\nmesh" already reported
     std::unordered_map<std::uint64_t, SkinBound> skinBounds;  // by mesh id
     std::vector<float> bones;  // every skinned draw's Mesh::kMaxBones matrices, in draw order
@@ -296,8 +299,8 @@ struct Renderer::Gpu {
 
     void freeSceneTarget() {
         if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
-        GLuint rb[] = {sceneColor, sceneDepth};
-        glDeleteRenderbuffers(2, rb);
+        if (sceneColor) glDeleteTextures(1, &sceneColor);
+        if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
         sceneFbo = sceneColor = sceneDepth = 0;
         sceneWidth = sceneHeight = 0;
     }
@@ -332,7 +335,9 @@ struct Renderer::Gpu {
                   water.build("water", shaders::kWaterVertex, shaders::kWaterFragment) &&
                   text.build("text", shaders::kTextVertex, shaders::kTextFragment) &&
                   particle.build("particle", shaders::kTextVertex, shaders::kParticleFragment) &&
-                  ui.build("ui", shaders::kUiVertex, shaders::kUiFragment);
+                  ui.build("ui", shaders::kUiVertex, shaders::kUiFragment) &&
+                  uiPlain.build("ui plain", shaders::kUiVertex, shaders::kUiPlainFragment) &&
+                  upscale.build("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment);
         if (!ok) return false;
         glGenVertexArrays(1, &emptyVao);
         glGenBuffers(1, &instanceVbo);
@@ -419,15 +424,13 @@ struct Renderer::Gpu {
         if (sceneFbo && sceneWidth == w && sceneHeight == h) return;
         freeSceneTarget();
         glGenFramebuffers(1, &sceneFbo);
-        glGenRenderbuffers(1, &sceneColor);
+        // A texture, so that the frame can sample it when it stretches the scene.
+        sceneColor = makeTexture(w, h, GL_RGBA8, GL_RGBA, nullptr, true);
         glGenRenderbuffers(1, &sceneDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  sceneColor);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         sceneWidth = w;
@@ -830,12 +833,14 @@ void Renderer::drawScene() {
     }
 
     terrains_.compact();
+    const Terrain* groundDrawn = nullptr;  // the first terrain drawn: it hides the water under it
     for (const auto& ref : terrains_) {
         Terrain* t = ref.get();
         if (!t->isActiveAndEnabled()) continue;
         const Vec3 origin = t->transform().position();
         const std::shared_ptr<Mesh>& ground = t->meshFor(camPos, pixelsPerUnit, drawDistance);
         if (!ground->indices.empty()) {
+            if (!groundDrawn) groundDrawn = t;
             keep.push_back(ground);
             Batch& b = batchFor(*ground, true, 0);
             // Drawn chunk by chunk in the lit pass (see drawTerrain); one instance.
@@ -917,10 +922,13 @@ void Renderer::drawScene() {
     for (const auto& ref : waters_) {
         Water* w = ref.get();
         if (!w->isActiveAndEnabled()) continue;
-        const std::shared_ptr<Mesh>& mesh = w->mesh();
+        const Mat4 toWorld = w->transform().localToWorldMatrix();
+        // Without what lies wholly under the ground: the depth test would throw those
+        // pixels away one by one, after the driver had set up and walked every triangle.
+        const std::shared_ptr<Mesh>& mesh = w->drawnMesh(groundDrawn, toWorld);
         keep.push_back(mesh);
         f.waterDraws.push_back({w, mesh.get(), g.instances.size()});
-        g.instances.push_back(instance(w->transform().localToWorldMatrix(), Color::white()));
+        g.instances.push_back(instance(toWorld, Color::white()));
     }
     // Rivers before sheets: water writes depth, so where a river runs out into a lake
     // the one surface a pixel shows is blended once, never twice.
@@ -1396,14 +1404,26 @@ void Renderer::drawScene() {
     drawTexts(true);
     glBindVertexArray(0);
 
-    if (scaled) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
     glViewport(0, 0, width, height);
+    if (scaled) {
+        // Stretched by one opaque triangle over the window, sampled as a blit samples it
+        // (each pixel's centre, filtered): the driver's blit costs more for the same picture.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        g.upscale.use();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, g.sceneColor);
+        glUniform1i(g.upscale.uniform("u_scene"), 0);
+        glBindVertexArray(g.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);  // not counted: it stands for the blit it replaced
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    }
     keep.clear();
 }
 
@@ -1425,16 +1445,25 @@ void Renderer::present() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    if (!ui_.commands.empty() && !ui_.vertices.empty()) {
+    // Only what changes the picture: fully transparent triangles would be blended pixel by
+    // pixel into what is already there.
+    if (!KeepVisibleUiTriangles(ui_, g.uiIndices, g.uiRuns)) {
+        if (!g.warnedUi) log::warning("UI draw list points past the end of its indices or vertices; skipped");
+        g.warnedUi = true;
+    }
+    if (!g.uiRuns.empty()) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        g.ui.use();
         const float sw = static_cast<float>(std::max(Screen::width(), 1));
         const float sh = static_cast<float>(std::max(Screen::height(), 1));
+        g.uiPlain.use();
+        glUniform2f(g.uiPlain.uniform("u_screen"), sw, sh);
+        g.ui.use();
         glUniform2f(g.ui.uniform("u_screen"), sw, sh);
         glUniform1i(g.ui.uniform("u_texture"), 0);
+        bool plain = false;
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(g.uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
@@ -1443,16 +1472,15 @@ void Renderer::present() {
                      ui_.vertices.data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(ui_.indices.size() * sizeof(std::uint32_t)),
-                     ui_.indices.data(), GL_STREAM_DRAW);
+                     static_cast<GLsizeiptr>(g.uiIndices.size() * sizeof(std::uint32_t)),
+                     g.uiIndices.data(), GL_STREAM_DRAW);
         const float toDrawableX = static_cast<float>(width) / sw,
                     toDrawableY = static_cast<float>(height) / sh;
-        for (const UiDrawCommand& cmd : ui_.commands) {
-            if (static_cast<std::size_t>(cmd.firstIndex) + cmd.indexCount > ui_.indices.size()) {
-                if (!g.warnedUi)
-                    log::warning("UI draw command past the end of its index list; skipped");
-                g.warnedUi = true;
-                continue;
+        for (const UiRun& run : g.uiRuns) {
+            const UiDrawCommand& cmd = run.command;
+            if (run.plain != plain) {
+                plain = run.plain;
+                (plain ? g.uiPlain : g.ui).use();
             }
             if (cmd.clipW > 0 && cmd.clipH > 0) {
                 glEnable(GL_SCISSOR_TEST);
@@ -1464,7 +1492,7 @@ void Renderer::present() {
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
-            glBindTexture(GL_TEXTURE_2D, g.uiTexture(cmd.texture));
+            if (!plain) glBindTexture(GL_TEXTURE_2D, g.uiTexture(cmd.texture));
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
                            offsetPtr(cmd.firstIndex * sizeof(std::uint32_t)));
             ++current_.drawCalls;

@@ -326,6 +326,37 @@ void main() {
 }
 )";
 
+// UI triangles over opaque white texels: the texture would multiply by one.
+const char* const kUiPlainFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+    o_color = v_color;
+}
+)";
+
+// The scene drawn smaller, stretched over the window: one triangle that covers it.
+const char* const kUpscaleVertex = R"(#version 300 es
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUpscaleFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D u_scene;
+in vec2 v_uv;
+out vec4 o_color;
+void main() {
+    o_color = texture(u_scene, v_uv);
+}
+)";
+
 #undef EW_FOG_AND_LIGHT
 
 }  // namespace ew::shaders

@@ -29,5 +29,8 @@ extern const char* const kParticleFragment;
 /// The UI draw list, in window pixels.
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+extern const char* const kUiPlainFragment;
+extern const char* const kUpscaleVertex;
+extern const char* const kUpscaleFragment;
 
 }  // namespace ew::shaders

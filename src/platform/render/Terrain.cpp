@@ -565,4 +565,41 @@ const std::shared_ptr<Mesh>& Terrain::meshFor(const Vec3& cameraWorld, float pix
     return mesh_;
 }
 
+float Terrain::lowestDrawnGround(float minX, float minZ, float maxX, float maxZ) const {
+    constexpr float kNone = -std::numeric_limits<float>::infinity();
+    if (!lod_ || levels_.empty() || map_.resolution < 2) return kNone;
+    const Vec3 o = transform().position();
+    const float step = map_.spacing();
+    const int last = map_.resolution - 1;
+    // The samples of every grid cell the box touches: the ground between them is
+    // made of flat triangles, so it never dips below the lowest of them.
+    const auto x0 = static_cast<int>(std::floor((minX - o.x) / step));
+    const auto z0 = static_cast<int>(std::floor((minZ - o.z) / step));
+    const auto x1 = static_cast<int>(std::ceil((maxX - o.x) / step));
+    const auto z1 = static_cast<int>(std::ceil((maxZ - o.z) / step));
+    if (!(x0 >= 0 && z0 >= 0 && x1 <= last && z1 <= last)) return kNone;
+    float lowest = std::numeric_limits<float>::infinity();
+    for (int z = z0; z <= z1; ++z) {
+        for (int x = x0; x <= x1; ++x) lowest = std::min(lowest, map_.sample(x, z));
+    }
+    // A coarser level leaves out samples: it lies within its error of the full grid.
+    const int quads = lod_->chunkQuads(), chunks = lod_->chunksPerSide();
+    float error = 0;
+    const int cx0 = std::min(x0 / quads, chunks - 1), cx1 = std::min(x1 / quads, chunks - 1);
+    const int cz0 = std::min(z0 / quads, chunks - 1), cz1 = std::min(z1 / quads, chunks - 1);
+    for (int cz = cz0 - 1; cz <= cz1 + 1; ++cz) {
+        for (int cx = cx0 - 1; cx <= cx1 + 1; ++cx) {
+            if (cx < 0 || cz < 0 || cx >= chunks || cz >= chunks) continue;
+            const int level = levels_[static_cast<std::size_t>(cz * chunks + cx)];
+            const bool inside = cx >= cx0 && cx <= cx1 && cz >= cz0 && cz <= cz1;
+            if (level < 0) {
+                if (inside) return kNone;  // not drawn: nothing there hides anything
+                continue;
+            }
+            error = std::max(error, lod_->error(cx, cz, level));
+        }
+    }
+    return o.y + lowest - error;
+}
+
 }  // namespace ew

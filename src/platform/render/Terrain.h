@@ -185,6 +185,11 @@ class Terrain : public Component {
                                          float drawDistance);
     /// The chunk levels last chosen (for tests and the debug overlay).
     const std::vector<int>& chunkLevels() const { return levels_; }
+    /// The lowest the ground as last drawn (the levels meshFor chose) can lie anywhere over
+    /// the world box [minX, maxX] × [minZ, maxZ]: the lowest sample there less the largest
+    /// error of the chunks drawn there and of their neighbours (whose edges they follow).
+    /// −infinity where part of the box is off the terrain or in a chunk not drawn.
+    float lowestDrawnGround(float minX, float minZ, float maxX, float maxZ) const;
     /// The drawn chunks of the mesh meshFor gave, in index order (the terrain's frame).
     const std::vector<TerrainLod::Chunk>& chunks() const { return chunks_; }
 

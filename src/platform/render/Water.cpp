@@ -1,6 +1,7 @@
 #include "platform/render/Water.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -71,6 +72,52 @@ const std::shared_ptr<Mesh>& Water::mesh() {
         builtSegments_ = segments;
     }
     return mesh_;
+}
+
+const std::shared_ptr<Mesh>& Water::drawnMesh(const Terrain* ground, const Mat4& toWorld) {
+    const std::shared_ptr<Mesh>& whole = mesh();
+    if (!ground) return whole;
+    // The waves lift a vertex by up to waveHeight (two sines of half that each).
+    const float rise = std::max(waveHeight, 0.0f);
+    if (drawn_ && drawnGround_ == ground && drawnFrom_ == whole.get() &&
+        drawnFromVersion_ == whole->version && drawnRise_ == rise && drawnToWorld_ == toWorld &&
+        drawnLevels_ == ground->chunkLevels()) {
+        return drawn_;
+    }
+    if (!drawn_) drawn_ = std::make_shared<Mesh>();
+    Mesh& out = *drawn_;
+    const Mesh& in = *whole;
+    // The same vertices; only the triangles that can show.
+    if (drawnFrom_ != whole.get() || drawnFromVersion_ != whole->version) {
+        out.positions = in.positions;
+        out.normals = in.normals;
+        out.colors = in.colors;
+        out.uvs = in.uvs;
+    }
+    out.indices.clear();
+    for (std::size_t i = 0; i + 2 < in.indices.size(); i += 3) {
+        constexpr float kFar = std::numeric_limits<float>::infinity();
+        Vec3 lo(kFar, kFar, kFar), hi(-kFar, -kFar, -kFar);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Vec3 p = toWorld.MultiplyPoint3x4(in.positions[in.indices[i + k]]);
+            lo = Vec3::Min(lo, p);
+            hi = Vec3::Max(hi, p);
+        }
+        // A hair of room for rounding: the depth test decides ties, not this.
+        const float crest = hi.y + rise + 0.01f;
+        if (ground->lowestDrawnGround(lo.x, lo.z, hi.x, hi.z) > crest) continue;
+        out.indices.insert(out.indices.end(), in.indices.begin() + static_cast<std::ptrdiff_t>(i),
+                           in.indices.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    }
+    out.recalculateBounds();
+    ++out.version;
+    drawnGround_ = ground;
+    drawnFrom_ = whole.get();
+    drawnFromVersion_ = whole->version;
+    drawnLevels_ = ground->chunkLevels();
+    drawnToWorld_ = toWorld;
+    drawnRise_ = rise;
+    return drawn_;
 }
 
 }  // namespace ew

@@ -8,6 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 #include "platform/math/Color.h"
+#include "platform/math/Mat4.h"
 #include "platform/math/Vec2.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Terrain.h"
@@ -57,6 +58,12 @@ class Water : public Component {
     /// The wave grid (rebuilt when size or segments change); a River's is made
     /// once, from the terrain's course.
     const std::shared_ptr<Mesh>& mesh();
+    /// What of mesh() can show over `ground` as it was last drawn, the object at `toWorld`:
+    /// every triangle but those lying wholly under the ground even at the waves' crests
+    /// (the ground, drawn first, would hide them pixel by pixel anyway). Worked out again
+    /// when the ground's detail, the object's place or the waves change; the whole mesh
+    /// without a ground.
+    const std::shared_ptr<Mesh>& drawnMesh(const Terrain* ground, const Mat4& toWorld);
     /// The ribbon over a river's course, in the frame of an object at `origin`
     /// (world), for a terrain at `terrainOrigin`: a row every section, `columns`
     /// squares across, reaching `overlap` beyond the water's edges.
@@ -65,6 +72,14 @@ class Water : public Component {
 
   private:
     std::shared_ptr<Mesh> mesh_;
+    // What drawnMesh found, and what it was worked out from.
+    std::shared_ptr<Mesh> drawn_;
+    const Terrain* drawnGround_ = nullptr;
+    const Mesh* drawnFrom_ = nullptr;
+    std::uint64_t drawnFromVersion_ = 0;
+    std::vector<int> drawnLevels_;
+    Mat4 drawnToWorld_;
+    float drawnRise_ = -1;
     Vec2 builtSize_;
     int builtSegments_ = 0;
     WaterShape builtShape_ = WaterShape::Sheet;
