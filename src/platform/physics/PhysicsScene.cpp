@@ -269,6 +269,11 @@ void PhysicsScene::noteBounded(PhysicsBody& b) {
     b.boundedRotation = w.getRotation();
 }
 
+namespace {
+// The most a query's search is widened for a body moved between steps.
+constexpr btScalar kFarDrift = 0.5f;
+}  // namespace
+
 bool PhysicsScene::freshBounds(std::uint32_t mask, bool triggers) {
     const bool statics = onlyStatics(mask);
     if (!statics && triggers) placeRiders();  // riders are triggers
@@ -860,8 +865,17 @@ void PhysicsScene::syncPoses(bool stepping) {
             // Kinematic bodies keep their last pose here, so the step sees them move and pushes.
             o.setInterpolationWorldTransform(w);
         }
-        // The step itself bounds every awake body; a query needs the bounds now.
-        const bool boundedLater = o.isActive() && stepping;
+        // The step itself bounds every awake body. Till then a query searches wider by how far
+        // an awake dynamic body got from where it was bounded, if that is not far (a monster
+        // turning between steps); one moved farther is bounded now.
+        bool boundedLater = o.isActive() && stepping;
+        if (!boundedLater && !boundsKept && o.isActive() && b->kind == PhysicsBody::Kind::Dynamic) {
+            const btScalar d = drift(*b);
+            if (d <= kFarDrift) {
+                boundsSlack_ = std::max(boundsSlack_, d);
+                boundedLater = true;
+            }
+        }
         if (!boundsKept && (!boundedLater || b->kind == PhysicsBody::Kind::Static)) {
             dynamics_->updateSingleAabb(&o);
             noteBounded(*b);

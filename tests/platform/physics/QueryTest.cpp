@@ -224,6 +224,17 @@ TEST_F(PhysicsTest, QueriesFindABodyWhereTheStepLeftIt) {
     ASSERT_TRUE(Physics::BoxCast(at + Vec3(-5, 0, 0), Vec3(0.02f, 0.02f, 0.02f), Quat::identity(),
                                  Vec3::right(), 10, enemies, hit));
     EXPECT_EQ(hit.gameObject(), o);
+
+    // Nudged in code between steps (as a monster turning is): found at its new place at once,
+    // by a ray that misses where it was.
+    rb->setVelocity(Vec3::zero());
+    run(2);
+    const Vec3 rest = o->transform().position();
+    o->transform().setPosition(rest + Vec3(0, 0, 0.4f));
+    ASSERT_TRUE(Physics::Raycast(rest + Vec3(-5, 0, 0.85f), Vec3::right(), 10, enemies, hit));
+    EXPECT_EQ(hit.gameObject(), o);
+    o->transform().setPosition(rest);
+    EXPECT_FALSE(Physics::Raycast(rest + Vec3(-5, 0, 0.85f), Vec3::right(), 10, enemies, hit));
 }
 
 TEST_F(Raycasts, QueriesSeeAColliderWhoseAncestorsMovedAtOnce) {
