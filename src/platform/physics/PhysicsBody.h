@@ -55,6 +55,12 @@ struct PhysicsBody {
     /// rigid body's or one of its colliders' objects. A trigger pair with no
     /// listener on either side is never made (see PhysicsScene::pairAllowed).
     bool heard = true;
+    /// Quiet rider: its transform moved since it was last put in place.
+    bool riderStale = false;
+    /// Rigid: the pose its broadphase bounds were last taken at (an awake dynamic
+    /// body's: the start of the last step).
+    btVector3 boundedOrigin{0, 0, 0};
+    btQuaternion boundedRotation = btQuaternion::getIdentity();
 
     std::size_t slot = kNoSlot;
     std::size_t dynamicSlot = kNoSlot;

@@ -154,7 +154,7 @@ PhysicsScene::PhysicsScene(World& world, const PhysicsSettings& settings)
     dynamics_->setForceUpdateAllAabbs(false);
     filter_.scene = this;
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
-    queries_ = std::make_unique<SceneQueries>(*broadphase_, statics_);
+    queries_ = std::make_unique<SceneQueries>(*broadphase_, statics_, boundsSlack_);
     if (!settings_.bulletDefaults) {
         // Walking bodies leave their broadphase boxes nearly every step; boxes
         // stretched ahead along their motion are re-sorted far less often.
@@ -233,6 +233,7 @@ void PhysicsScene::addToWorld(PhysicsBody* b) {
     // Filtering is ours (Filter): the group and mask Bullet keeps are unused.
     dynamics_->addRigidBody(&b->object, 1, -1);
     b->inWorld = true;
+    noteBounded(*b);
     if (b->fixed()) {
         placeStaticLeaf(b);
     } else {
@@ -262,13 +263,20 @@ void PhysicsScene::placeStaticLeaf(PhysicsBody* b) {
     }
 }
 
-bool PhysicsScene::freshBounds(std::uint32_t mask) {
+void PhysicsScene::noteBounded(PhysicsBody& b) {
+    const btTransform& w = b.object.getWorldTransform();
+    b.boundedOrigin = w.getOrigin();
+    b.boundedRotation = w.getRotation();
+}
+
+namespace {
+// The most a query's search is widened for a body moved between steps.
+constexpr btScalar kFarDrift = 0.5f;
+}  // namespace
+
+bool PhysicsScene::freshBounds(std::uint32_t mask, bool triggers) {
     const bool statics = onlyStatics(mask);
-    if (!statics && boundsStale_) {
-        dynamics_->updateAabbs();
-        boundsStale_ = false;
-    }
-    if (!statics) placeRiders();
+    if (!statics && triggers) placeRiders();  // riders are triggers
     return statics;
 }
 
@@ -277,11 +285,29 @@ void PhysicsScene::placeRiders() {
     ridersStale_ = false;
     for (PhysicsBody* host : rigidBodies_) {
         for (PhysicsBody* t : host->triggers) {
+            if (!t->riderStale) continue;
+            t->riderStale = false;
             if (!t->inWorld || !t->quietRider()) continue;
             t->object.setWorldTransform(poseOf(*t->transform) * t->parts.front()->offset);
             dynamics_->updateSingleAabb(&t->object);
         }
     }
+}
+
+btScalar PhysicsScene::drift(const PhysicsBody& b) const {
+    const btTransform& w = b.object.getWorldTransform();
+    btScalar d = (w.getOrigin() - b.boundedOrigin).length();
+    const btScalar cosHalf = std::min(btFabs(w.getRotation().dot(b.boundedRotation)), btScalar(1));
+    if (cosHalf < 1) {
+        // Turned by an angle a: no point of the shape within r of the origin moves more than
+        // the chord 2 r sin(a / 2).
+        btVector3 centre;
+        btScalar radius;
+        b.object.getCollisionShape()->getBoundingSphere(centre, radius);
+        d += 2 * btSqrt(1 - cosHalf * cosHalf) * (centre.length() + radius);
+    }
+    // Room for the rounding of the poses and bounds themselves.
+    return d * btScalar(1.001) + btScalar(1e-4);
 }
 
 bool PhysicsScene::onlyStatics(std::uint32_t mask) {
@@ -787,7 +813,7 @@ void PhysicsScene::syncPoses(bool stepping) {
         if (!moved && !partsMoved) continue;
         seen_.push_back(t);
         if (b->quietRider()) {
-            ridersStale_ = true;
+            b->riderStale = ridersStale_ = true;
             continue;
         }
         for (const ColliderRecord* r : b->children) {
@@ -827,7 +853,9 @@ void PhysicsScene::syncPoses(bool stepping) {
         } else {
             w = pose * b->parts.front()->offset;
         }
-        const bool boundsKept = sameBounds(*o.getCollisionShape(), o.getWorldTransform(), w);
+        // A part that moved on its own changed the shape's own bounds.
+        const bool boundsKept =
+            !partsMoved && sameBounds(*o.getCollisionShape(), o.getWorldTransform(), w);
         o.setWorldTransform(w);
         if (b->kind == PhysicsBody::Kind::Dynamic) {
             // A teleport: keep the velocity.
@@ -837,11 +865,20 @@ void PhysicsScene::syncPoses(bool stepping) {
             // Kinematic bodies keep their last pose here, so the step sees them move and pushes.
             o.setInterpolationWorldTransform(w);
         }
-        // The step itself bounds every awake body; a query needs the bounds now, unless
-        // every awake body is to be bounded before a query sees moving bodies anyway.
-        const bool boundedLater = o.isActive() && (stepping || boundsStale_);
+        // The step itself bounds every awake body. Till then a query searches wider by how far
+        // an awake dynamic body got from where it was bounded, if that is not far (a monster
+        // turning between steps); one moved farther is bounded now.
+        bool boundedLater = o.isActive() && stepping;
+        if (!boundedLater && !boundsKept && o.isActive() && b->kind == PhysicsBody::Kind::Dynamic) {
+            const btScalar d = drift(*b);
+            if (d <= kFarDrift) {
+                boundsSlack_ = std::max(boundsSlack_, d);
+                boundedLater = true;
+            }
+        }
         if (!boundsKept && (!boundedLater || b->kind == PhysicsBody::Kind::Static)) {
             dynamics_->updateSingleAabb(&o);
+            noteBounded(*b);
         }
         if (!boundsKept && b->staticLeaf) placeStaticLeaf(b);
     }
@@ -928,24 +965,31 @@ void PhysicsScene::step(float dt) {
     // Quiet riders meet only bodies someone listens to, but those they must meet where they are.
     placeRiders();
     statics_.optimizeIncremental(1);
+    // The step bounds every awake body where it starts (and a sleeping one stays where it
+    // was bounded).
+    for (PhysicsBody* b : rigidBodies_) {
+        if (b->kind == PhysicsBody::Kind::Dynamic && b->object.isActive()) noteBounded(*b);
+    }
     const auto started = std::chrono::steady_clock::now();
     dynamics_->stepSimulation(dt, 0, dt);
     simulationSeconds_ =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     writeBack();
     syncedMoves_ = Transform::changeCount();  // our own moves need no sync
-    // The moving bodies' broadphase bounds are from before the step now; the next
-    // query that can see moving bodies brings them up to date (see freshBounds).
-    boundsStale_ = true;
     deliverEvents();
 }
 
 void PhysicsScene::writeBack() {
+    boundsSlack_ = 0;
     for (PhysicsBody* b : rigidBodies_) {
         if (b->kind != PhysicsBody::Kind::Dynamic || !b->inWorld) continue;
         const btRigidBody& o = b->object;
         if (!o.isActive()) continue;  // asleep: it did not move
         const btTransform& w = o.getWorldTransform();
+        if (w.getOrigin() == b->boundedOrigin && w.getRotation() == b->boundedRotation) {
+            continue;  // it stayed where it was: its transform and riders are right already
+        }
+        boundsSlack_ = std::max(boundsSlack_, drift(*b));
         Transform& t = *b->transform;
         if (b->angularFactor.isZero()) {
             t.setPosition(fromBt(w * -b->com));  // it cannot have turned
@@ -957,7 +1001,8 @@ void PhysicsScene::writeBack() {
         for (PhysicsBody* trigger : b->triggers) {
             if (!trigger->inWorld) continue;
             if (trigger->quietRider()) {
-                ridersStale_ = true;  // placed when a query or the next step needs it
+                // Placed when a query or the next step needs it.
+                trigger->riderStale = ridersStale_ = true;
                 trigger->transform->setHasChanged(false);
                 continue;
             }
@@ -1220,7 +1265,7 @@ bool PhysicsScene::raycast(const Vec3& origin, const Vec3& direction, float maxD
     sync();
     return queries_->Raycast(toBt(origin), toBt(direction / length),
                              std::min(maxDistance, kMaxQueryDistance), mask, triggers,
-                             freshBounds(mask), hit);
+                             freshBounds(mask, triggers), hit);
 }
 
 int PhysicsScene::overlapBox(const Vec3& center, const Vec3& half, const Quat& rotation,
@@ -1229,7 +1274,7 @@ int PhysicsScene::overlapBox(const Vec3& center, const Vec3& half, const Quat& r
     const Vec3 h(std::abs(half.x), std::abs(half.y), std::abs(half.z));
     sync();
     return queries_->OverlapBox(toBt(center, rotation.normalized()), toBt(h), mask, triggers,
-                                freshBounds(mask), out);
+                                freshBounds(mask, triggers), out);
 }
 
 bool PhysicsScene::boxCast(const Vec3& center, const Vec3& half, const Quat& rotation,
@@ -1242,7 +1287,7 @@ bool PhysicsScene::boxCast(const Vec3& center, const Vec3& half, const Quat& rot
     sync();
     return queries_->BoxCast(toBt(center, rotation.normalized()), toBt(h), toBt(direction / length),
                              std::min(maxDistance, kMaxQueryDistance), mask, triggers,
-                             freshBounds(mask), hit);
+                             freshBounds(mask, triggers), hit);
 }
 
 }  // namespace ew::detail

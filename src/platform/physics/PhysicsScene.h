@@ -126,10 +126,13 @@ private:
     void placeStaticLeaf(PhysicsBody* body);
     /// True when no moving body has a collider on the mask's layers.
     bool onlyStatics(std::uint32_t mask);
-    /// Bring the quiet riders (see PhysicsBody::quietRider) to their transforms, if any moved.
+    /// Bring the quiet riders (see PhysicsBody::quietRider) that moved to their transforms.
     void placeRiders();
-    /// onlyStatics, after bringing the moving bodies' bounds up to date if the query can see them.
-    bool freshBounds(std::uint32_t mask);
+    /// onlyStatics, after placing the moved quiet riders if the query can see them.
+    bool freshBounds(std::uint32_t mask, bool triggers);
+    /// How far `b` has moved since its broadphase bounds were taken.
+    btScalar drift(const PhysicsBody& b) const;
+    static void noteBounded(PhysicsBody& b);
     btVector3 automaticCenterOfMass(const PhysicsBody& body) const;
 
     World& world_;
@@ -146,8 +149,11 @@ private:
     std::unique_ptr<SceneQueries> queries_;
     std::uint32_t movingLayers_ = 0;  // layers of the colliders of moving bodies
     bool movingLayersStale_ = true;
-    bool boundsStale_ = false;
-    bool ridersStale_ = false;  // a quiet rider's body or transform moved since it was placed
+    // How far any moving body may be outside its broadphase bounds: the step bounds every awake
+    // body where it starts and then moves it; queries search that much wider instead of bounding
+    // every body again. Bodies moved between steps are bounded at once.
+    btScalar boundsSlack_ = 0;
+    bool ridersStale_ = false;  // some quiet rider's riderStale is set
     double simulationSeconds_ = 0;  // moving bodies' broadphase bounds predate the last step
     std::uint64_t layersSeen_ = ~std::uint64_t{0};  // GameObject::layerChangeCount() when counted
     std::uint64_t listenersSeen_ = 0;  // CollisionListener::changeCount() when bodies were told

@@ -157,7 +157,8 @@ void SceneQueries::rayCandidates(const btVector3& from, const btVector3& to, Vis
                                  const btVector3& aabbMin, const btVector3& aabbMax,
                                  bool staticsOnly) {
     if (!staticsOnly) {
-        broadphase_.rayTest(from, to, v, aabbMin, aabbMax);
+        const btVector3 slack(slack_, slack_, slack_);
+        broadphase_.rayTest(from, to, v, aabbMin - slack, aabbMax + slack);
         return;
     }
     if (!statics_.m_root) return;
@@ -202,7 +203,8 @@ int SceneQueries::OverlapBox(const btTransform& box, const btVector3& half, std:
                            btDbvtVolume::FromMM(box.getOrigin() - extent, box.getOrigin() + extent),
                            cb);
     } else {
-        broadphase_.aabbTest(box.getOrigin() - extent, box.getOrigin() + extent, cb);
+        const btVector3 wide = extent + btVector3(slack_, slack_, slack_);
+        broadphase_.aabbTest(box.getOrigin() - wide, box.getOrigin() + wide, cb);
     }
     std::sort(out.begin(), out.end(),
               [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });

@@ -20,9 +20,11 @@ namespace ew::detail {
 
 class SceneQueries {
 public:
-    /// `statics` holds the static bodies only (leaf data: PhysicsBody*).
-    SceneQueries(btBroadphaseInterface& broadphase, const btDbvt& statics)
-        : broadphase_(broadphase), statics_(statics) {}
+    /// `statics` holds the static bodies only (leaf data: PhysicsBody*). `slack`: how far
+    /// any moving body may be outside its bounds in the broadphase; the broadphase is
+    /// searched that much wider.
+    SceneQueries(btBroadphaseInterface& broadphase, const btDbvt& statics, const btScalar& slack)
+        : broadphase_(broadphase), statics_(statics), slack_(slack) {}
 
     /// In the calls below `staticsOnly` says that no moving body is on the mask's
     /// layers, so only the static bodies need searching.
@@ -45,6 +47,7 @@ private:
 
     btBroadphaseInterface& broadphase_;
     const btDbvt& statics_;
+    const btScalar& slack_;
     btAlignedObjectArray<const btDbvtNode*> stack_;
 };
 

@@ -13,23 +13,47 @@ namespace ew {
 
 EW_REGISTER_COMPONENT(Camera)
 
+namespace {
+
+// Every enabled camera on an active object, of every world (main thread only). The
+// renderer and the game ask for the main camera many times a frame; searching these
+// few instead of every object by its tag keeps that cheap.
+std::vector<Camera*>& liveCameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+
+void forget(Camera* c) { std::erase(liveCameras(), c); }
+
+}  // namespace
+
 Camera* Camera::main() {
     World* world = World::currentOrNull();
     if (!world) return nullptr;
-    // Kept between calls (main thread only): the renderer asks every frame.
-    static std::vector<GameObject*> tagged;
-    static std::vector<Camera*> cams;
-    tagged.clear();
-    world->FindGameObjectsWithTag("MainCamera", tagged);
-    for (GameObject* o : tagged) {
-        cams.clear();
-        o->GetComponents<Camera>(cams);
-        for (Camera* c : cams) {
-            if (c->isActiveAndEnabled()) return c;
+    Camera* best = nullptr;
+    for (Camera* c : liveCameras()) {
+        if (!c->isActiveAndEnabled() || &c->world() != world) continue;
+        const GameObject& o = c->gameObject();
+        if (!o.CompareTag("MainCamera")) continue;
+        if (!best) {
+            best = c;
+            continue;
         }
+        const GameObject& b = best->gameObject();
+        // The object made first; of two cameras on one object, the one added first.
+        if (o.serial() < b.serial() || (&o == &b && c->serial() < best->serial())) best = c;
     }
-    return nullptr;
+    return best;
 }
+
+Camera::~Camera() { forget(this); }
+
+void Camera::OnEnable() {
+    if (std::find(liveCameras().begin(), liveCameras().end(), this) == liveCameras().end())
+        liveCameras().push_back(this);
+}
+
+void Camera::OnDisable() { forget(this); }
 
 float Camera::aspect() const {
     return static_cast<float>(Screen::width()) / static_cast<float>(std::max(Screen::height(), 1));

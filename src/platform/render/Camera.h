@@ -47,8 +47,14 @@ class Camera : public Component {
         f("backgroundColor", &Camera::backgroundColor);
     }
 
-    /// The enabled camera on an active object tagged "MainCamera", or nullptr.
+    /// The enabled camera on an active object tagged "MainCamera", or nullptr. Of
+    /// several, the one on the object made first. Only the live cameras are looked
+    /// at (a handful), so a camera enabled or retagged is found at once.
     static Camera* main();
+
+    ~Camera() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     /// Width over height of the window.
     float aspect() const;

@@ -194,6 +194,49 @@ TEST_F(Raycasts, QueriesSeeTransformsMovedSinceTheLastStep) {
     EXPECT_NEAR(hit.distance, 39.5f, 1e-4f);
 }
 
+// A step bounds the awake bodies where they start (stretched to where they are headed) and then
+// moves them; a query right after the step must still find a body where the step left it, even
+// when a contact sent it elsewhere: a ball thrown at the floor bounces back up, out of the box the
+// step drew for it.
+TEST_F(PhysicsTest, QueriesFindABodyWhereTheStepLeftIt) {
+    floor()->bounciness = 1;
+    GameObject* o = make("Ball", {0, 0.51f, 0}, "Enemy");
+    o->AddComponent<SphereCollider>()->bounciness = 1;
+    Rigidbody* rb = o->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    run(1);
+    rb->setVelocity({0, -60, 0});
+    run(1);
+    const Vec3 at = o->transform().position();
+    ASSERT_GT(at.y, 1.5f) << "the ball bounced";
+    const std::uint32_t enemies = mask({"Enemy"});
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(at + Vec3(-5, 0, 0), Vec3::right(), 10, enemies, hit));
+    EXPECT_EQ(hit.gameObject(), o);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+
+    std::vector<Collider*> found;
+    EXPECT_EQ(Physics::OverlapBox(at + Vec3(0.45f, 0, 0), Vec3(0.02f, 0.02f, 0.02f),
+                                  Quat::identity(), enemies, found),
+              1);
+
+    ASSERT_TRUE(Physics::BoxCast(at + Vec3(-5, 0, 0), Vec3(0.02f, 0.02f, 0.02f), Quat::identity(),
+                                 Vec3::right(), 10, enemies, hit));
+    EXPECT_EQ(hit.gameObject(), o);
+
+    // Nudged in code between steps (as a monster turning is): found at its new place at once,
+    // by a ray that misses where it was.
+    rb->setVelocity(Vec3::zero());
+    run(2);
+    const Vec3 rest = o->transform().position();
+    o->transform().setPosition(rest + Vec3(0, 0, 0.4f));
+    ASSERT_TRUE(Physics::Raycast(rest + Vec3(-5, 0, 0.85f), Vec3::right(), 10, enemies, hit));
+    EXPECT_EQ(hit.gameObject(), o);
+    o->transform().setPosition(rest);
+    EXPECT_FALSE(Physics::Raycast(rest + Vec3(-5, 0, 0.85f), Vec3::right(), 10, enemies, hit));
+}
+
 TEST_F(Raycasts, QueriesSeeAColliderWhoseAncestorsMovedAtOnce) {
     // A lantern on a post on a cart (no rigid bodies: static colliders that are moved).
     GameObject* cart = make("Cart", {30, 0, 0});

@@ -73,5 +73,44 @@ TEST_F(CameraFixture, MainIsTheEnabledTaggedCamera) {
     EXPECT_EQ(Camera::main(), cam);
 }
 
+// The game asks for the main camera many times a frame; a camera that becomes the main one
+// (made, enabled, retagged, its object activated) must be the answer on the very next call, and
+// one that stops being it (destroyed, retagged away) never again.
+TEST_F(CameraFixture, MainFollowsEveryChangeAtOnce) {
+    ASSERT_EQ(Camera::main(), cam);
+    GameObject* later = world.CreateGameObject("Later");
+    later->tag = "MainCamera";
+    Camera* second = later->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), cam) << "of two main cameras, the one on the object made first";
+    cam->gameObject().tag = "Untagged";
+    EXPECT_EQ(Camera::main(), second) << "retagged away";
+    cam->gameObject().tag = "MainCamera";
+    EXPECT_EQ(Camera::main(), cam) << "retagged back";
+
+    Camera* extra = cam->gameObject().AddComponent<Camera>();
+    cam->setEnabled(false);
+    EXPECT_EQ(Camera::main(), extra) << "the next enabled camera on the same object";
+    cam->setEnabled(true);
+    EXPECT_EQ(Camera::main(), cam) << "of two on one object, the one added first";
+
+    GameObject* parent = world.CreateGameObject("Rig");
+    parent->SetActive(false);
+    GameObject* child = world.CreateGameObject("Lens", &parent->transform());
+    child->tag = "MainCamera";
+    Camera* inRig = child->AddComponent<Camera>();
+    world.DestroyImmediate(&cam->gameObject());
+    EXPECT_EQ(Camera::main(), second) << "destroyed";
+    later->SetActive(false);
+    EXPECT_EQ(Camera::main(), nullptr) << "the rig's camera is on an inactive object";
+    parent->SetActive(true);
+    EXPECT_EQ(Camera::main(), inRig) << "its object activated through its parent";
+
+    {
+        World other;  // the current world while it lives
+        EXPECT_EQ(Camera::main(), nullptr) << "another world's cameras are not this one's";
+    }
+    EXPECT_EQ(Camera::main(), inRig);
+}
+
 }  // namespace
 }  // namespace ew
