@@ -912,23 +912,23 @@ void Renderer::drawScene() {
         g.instances.insert(g.instances.end(), b.faded.begin(), b.faded.end());
         g.instances.insert(g.instances.end(), b.plain.begin(), b.plain.end());
     }
-    f.waterDraws.clear();
-    for (const auto& ref : waters_) {
-        Water* w = ref.get();
-        if (!w->isActiveAndEnabled()) continue;
-        const Mat4 toWorld = w->transform().localToWorldMatrix();
-        // Without what lies wholly under the ground: the depth test would throw those
-        // pixels away one by one, after the driver had set up and walked every triangle.
-        const std::shared_ptr<Mesh>& mesh = w->drawnMesh(groundDrawn, toWorld);
-        keep.push_back(mesh);
-        f.waterDraws.push_back({w, mesh.get(), g.instances.size()});
-        g.instances.push_back(instance(toWorld, Color::white()));
-    }
     // Rivers before sheets: water writes depth, so where a river runs out into a lake
-    // the one surface a pixel shows is blended once, never twice.
-    std::stable_partition(f.waterDraws.begin(), f.waterDraws.end(), [](const WaterDraw& w) {
-        return w.water->shape == WaterShape::River;
-    });
+    // the one surface a pixel shows is blended once, never twice. Two passes over the
+    // waters rather than a stable partition, which would take a buffer from the heap.
+    f.waterDraws.clear();
+    for (const bool rivers : {true, false}) {
+        for (const auto& ref : waters_) {
+            Water* w = ref.get();
+            if (!w->isActiveAndEnabled() || (w->shape == WaterShape::River) != rivers) continue;
+            const Mat4 toWorld = w->transform().localToWorldMatrix();
+            // Without what lies wholly under the ground: the depth test would throw those
+            // pixels away one by one, after the driver had set up and walked every triangle.
+            const std::shared_ptr<Mesh>& mesh = w->drawnMesh(groundDrawn, toWorld);
+            keep.push_back(mesh);
+            f.waterDraws.push_back({w, mesh.get(), g.instances.size()});
+            g.instances.push_back(instance(toWorld, Color::white()));
+        }
+    }
     // Skinned meshes: one call each (every renderer has its own bones), not culled, as
     // the bones may carry the skin far from the renderer's own bounds.
     f.skinDraws.clear();
