@@ -27,6 +27,7 @@
 #include "platform/render/Shader.h"
 #include "platform/render/ShaderSources.h"
 #include "platform/render/SkinnedMeshLibrary.h"
+#include "platform/render/SkyBound.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/UiCull.h"
@@ -1215,7 +1216,18 @@ void Renderer::drawScene() {
     }
 
     // --- the sky: on the far plane, so only where nothing solid was drawn ---
-    if (camera->clearFlags == CameraClear::Sky) {
+    // Rows the ground is sure to hide are left out altogether: the driver would walk
+    // their pixels only to throw every one away at the depth test.
+    const int skyFrom = camera->clearFlags == CameraClear::Sky && groundDrawn
+                            ? firstSkyRow(*groundDrawn, viewProj, camPos,
+                                          camera->transform().forward().normalized(),
+                                          camera->nearClipPlane, drawDistance, sceneW, sceneH)
+                            : 0;
+    if (camera->clearFlags == CameraClear::Sky && skyFrom < sceneH) {
+        if (skyFrom > 0) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, skyFrom, sceneW, sceneH - skyFrom);
+        }
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
@@ -1237,6 +1249,7 @@ void Renderer::drawScene() {
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
+        glDisable(GL_SCISSOR_TEST);
     }
 
     // --- water: translucent, after everything solid ---
