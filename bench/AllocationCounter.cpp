@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -54,6 +55,26 @@ std::atomic_flag tableLock = ATOMIC_FLAG_INIT;  // the driver allocates from its
 // Callers seen before: (return address << 16 | what it is), so that most calls skip dladdr.
 std::array<std::atomic<std::uint64_t>, 1024> seen{};
 thread_local bool inside = false;
+std::atomic<int> traceFd{-1};
+
+// Writes the calling stack of an allocation of ours to the trace, without allocating.
+void trace(int fd, std::uint64_t n) {
+    char line[48];
+    int len = 0;
+    char digits[24];
+    int d = 0;
+    do {
+        digits[d++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    for (const char* c = "-- allocation "; *c; ++c) line[len++] = *c;
+    while (d > 0) line[len++] = digits[--d];
+    line[len++] = '\n';
+    if (write(fd, line, static_cast<std::size_t>(len)) < 0) return;
+    void* frames[32];
+    const int depth = backtrace(frames, 32);
+    backtrace_symbols_fd(frames, depth, fd);
+}
 
 const void* baseOf(const void* address) {
     Dl_info info{};
@@ -130,7 +151,9 @@ void count(const void* caller) {
                                                                : kOurs;
     }
     if (what == kOurs) {
-        ours.fetch_add(1, std::memory_order_relaxed);
+        const std::uint64_t n = ours.fetch_add(1, std::memory_order_relaxed);
+        const int fd = traceFd.load(std::memory_order_relaxed);
+        if (fd >= 0) trace(fd, n);
     } else {
         libraries.fetch_add(1, std::memory_order_relaxed);
         byLibrary[what].count.fetch_add(1, std::memory_order_relaxed);
@@ -200,6 +223,18 @@ void attributeThroughStandardLibrary(bool on) {
     throughStandard.store(on, std::memory_order_relaxed);
 #else
     (void)on;
+#endif
+}
+
+void traceOurAllocations(int fd) {
+#if EW_COUNT_BY_CALLER
+    if (fd >= 0) {
+        void* frames[4];
+        backtrace(frames, 4);  // loads the unwinder, which allocates, before tracing starts
+    }
+    traceFd.store(fd, std::memory_order_relaxed);
+#else
+    (void)fd;
 #endif
 }
 

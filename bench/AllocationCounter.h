@@ -19,6 +19,13 @@ std::uint64_t allocationCount();
 /// Off (the default), such calls count as ours. No effect under AddressSanitizer.
 void attributeThroughStandardLibrary(bool on);
 
+/// While `fd` is 0 or more, every allocation counted as ours writes the stack that asked for it
+/// to `fd` (glibc's backtrace_symbols_fd: "binary(symbol+offset) [address]" lines, which
+/// `addr2line -f -C -e BINARY` turns into functions and lines where the symbol alone is not
+/// enough), after a line "-- allocation N". For finding what allocates in frames that should
+/// not; -1 (the default) turns it off. No effect under AddressSanitizer.
+void traceOurAllocations(int fd);
+
 /// The same calls made from any other shared library (the GL driver and the LLVM inside it,
 /// SDL, Bullet, …): allocations that are not ours. Told apart only in builds without
 /// AddressSanitizer (which owns malloc there); there every operator new counts as ours and

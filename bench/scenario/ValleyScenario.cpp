@@ -1,4 +1,4 @@
-// valley [N] [--mates M] [--render [--quality Q]] [--frames F]: the Valley scene headless, the
+// valley [N] [--mates M] [--render [--quality Q]] [--frames F] [--trace-allocs]: the Valley scene headless, the
 // player's character standing at its start point with M mates following it, as a player who has
 // won them plays (default 2, the most the mating button offers; 0 to 3). Without N the scene's
 // own regions make the population;
@@ -40,6 +40,8 @@
 // When rendering, library_allocs_per_frame counts the mallocs of the shared libraries (the GL
 // driver above all), which are not ours, per library; what the driver's LLVM asks of the
 // standard library is put down to the driver too (attributeThroughStandardLibrary).
+// --trace-allocs writes the stack of every allocation of ours in the steady frames (those of
+// hud_allocs_per_frame and quiet_allocs_per_frame) to stderr (traceOurAllocations).
 
 #include <sys/resource.h>
 #include <time.h>
@@ -154,12 +156,14 @@ std::vector<MobController*> monsters(World& world) {
 
 int valley(const std::vector<std::string>& args) {
     int extra = 0, measured = kMeasured, quality = 2, mates = kGameMates;
-    bool render = false;
+    bool render = false, traceAllocs = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--mates" && i + 1 < args.size()) {
             mates = std::clamp(std::stoi(args[++i]), 0, static_cast<int>(std::size(kMateNames)));
         } else if (args[i] == "--render") {
             render = true;
+        } else if (args[i] == "--trace-allocs") {
+            traceAllocs = true;
         } else if (args[i] == "--frames" && i + 1 < args.size()) {
             measured = std::max(1, std::stoi(args[++i]));
         } else if (args[i] == "--quality" && i + 1 < args.size()) {
@@ -318,7 +322,9 @@ int valley(const std::vector<std::string>& args) {
 
     // The same world with the strikes silent, the HUD's texts changing; then the HUD hidden too.
     for (MobController* m : all) m->attacksound = nullptr;
+    if (traceAllocs) traceOurAllocations(2);
     const double hudAllocs = measure(nullptr, nullptr, nullptr, nullptr);
+    traceOurAllocations(-1);
 
     // The UI alone, steady: nothing strikes the player any more and its values stay put, so the
     // HUD's texts settle; the first frames let them, the rest are measured.
@@ -368,7 +374,9 @@ int valley(const std::vector<std::string>& args) {
     const double uiAllocsPerFrame = static_cast<double>(uiAllocs) / measured;
 
     if (GameObject* ui = world.Find("UI")) ui->SetActive(false);
+    if (traceAllocs) traceOurAllocations(2);
     const double quietAllocs = measure(nullptr, nullptr, nullptr, nullptr);
+    traceOurAllocations(-1);
 
     // The monsters' own steps, called directly.
     active = monsters(world);
@@ -414,7 +422,9 @@ int valley(const std::vector<std::string>& args) {
 }
 
 const bool registered = registerScenario(
-    "valley", "[N extra wolves around the start] [--mates M] [--render [--quality Q]] [--frames F]", valley);
+    "valley", "[N extra wolves around the start] [--mates M] [--render [--quality Q]] [--frames F] "
+    "[--trace-allocs]",
+    valley);
 
 }  // namespace
 }  // namespace ew::bench

@@ -794,7 +794,9 @@ void World::runStarts() {
             if (Component* c = componentOf(h)) startScratch_.push_back({c->order_, c->serial_, h});
         }
         pendingStart_.clear();
-        std::stable_sort(startScratch_.begin(), startScratch_.end(), [](const StartItem& a, const StartItem& b) {
+        // Serials are unique, so the order is total: a plain sort, which, unlike a stable
+        // one, takes no buffer from the heap when new things start.
+        std::sort(startScratch_.begin(), startScratch_.end(), [](const StartItem& a, const StartItem& b) {
             if (a.order != b.order) return a.order < b.order;
             return a.serial < b.serial;
         });

@@ -27,6 +27,7 @@
 #include "platform/render/Shader.h"
 #include "platform/render/ShaderSources.h"
 #include "platform/render/SkinnedMeshLibrary.h"
+#include "platform/render/SkyBound.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/UiCull.h"
@@ -918,23 +919,23 @@ void Renderer::drawScene() {
         g.instances.insert(g.instances.end(), b.faded.begin(), b.faded.end());
         g.instances.insert(g.instances.end(), b.plain.begin(), b.plain.end());
     }
-    f.waterDraws.clear();
-    for (const auto& ref : waters_) {
-        Water* w = ref.get();
-        if (!w->isActiveAndEnabled()) continue;
-        const Mat4 toWorld = w->transform().localToWorldMatrix();
-        // Without what lies wholly under the ground: the depth test would throw those
-        // pixels away one by one, after the driver had set up and walked every triangle.
-        const std::shared_ptr<Mesh>& mesh = w->drawnMesh(groundDrawn, toWorld);
-        keep.push_back(mesh);
-        f.waterDraws.push_back({w, mesh.get(), g.instances.size()});
-        g.instances.push_back(instance(toWorld, Color::white()));
-    }
     // Rivers before sheets: water writes depth, so where a river runs out into a lake
-    // the one surface a pixel shows is blended once, never twice.
-    std::stable_partition(f.waterDraws.begin(), f.waterDraws.end(), [](const WaterDraw& w) {
-        return w.water->shape == WaterShape::River;
-    });
+    // the one surface a pixel shows is blended once, never twice. Two passes over the
+    // waters rather than a stable partition, which would take a buffer from the heap.
+    f.waterDraws.clear();
+    for (const bool rivers : {true, false}) {
+        for (const auto& ref : waters_) {
+            Water* w = ref.get();
+            if (!w->isActiveAndEnabled() || (w->shape == WaterShape::River) != rivers) continue;
+            const Mat4 toWorld = w->transform().localToWorldMatrix();
+            // Without what lies wholly under the ground: the depth test would throw those
+            // pixels away one by one, after the driver had set up and walked every triangle.
+            const std::shared_ptr<Mesh>& mesh = w->drawnMesh(groundDrawn, toWorld);
+            keep.push_back(mesh);
+            f.waterDraws.push_back({w, mesh.get(), g.instances.size()});
+            g.instances.push_back(instance(toWorld, Color::white()));
+        }
+    }
     // Skinned meshes: one call each (every renderer has its own bones), not culled, as
     // the bones may carry the skin far from the renderer's own bounds.
     f.skinDraws.clear();
@@ -1221,7 +1222,18 @@ void Renderer::drawScene() {
     }
 
     // --- the sky: on the far plane, so only where nothing solid was drawn ---
-    if (camera->clearFlags == CameraClear::Sky) {
+    // Rows the ground is sure to hide are left out altogether: the driver would walk
+    // their pixels only to throw every one away at the depth test.
+    const int skyFrom = camera->clearFlags == CameraClear::Sky && groundDrawn
+                            ? firstSkyRow(*groundDrawn, viewProj, camPos,
+                                          camera->transform().forward().normalized(),
+                                          camera->nearClipPlane, drawDistance, sceneW, sceneH)
+                            : 0;
+    if (camera->clearFlags == CameraClear::Sky && skyFrom < sceneH) {
+        if (skyFrom > 0) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, skyFrom, sceneW, sceneH - skyFrom);
+        }
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
@@ -1243,6 +1255,7 @@ void Renderer::drawScene() {
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
+        glDisable(GL_SCISSOR_TEST);
     }
 
     // --- water: translucent, after everything solid ---

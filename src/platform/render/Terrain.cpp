@@ -566,21 +566,35 @@ const std::shared_ptr<Mesh>& Terrain::meshFor(const Vec3& cameraWorld, float pix
 }
 
 float Terrain::lowestDrawnGround(float minX, float minZ, float maxX, float maxZ) const {
-    constexpr float kNone = -std::numeric_limits<float>::infinity();
+    return drawnGroundRange(minX, minZ, maxX, maxZ).first;
+}
+
+float Terrain::highestDrawnGround(float minX, float minZ, float maxX, float maxZ) const {
+    return drawnGroundRange(minX, minZ, maxX, maxZ).second;
+}
+
+std::pair<float, float> Terrain::drawnGroundRange(float minX, float minZ, float maxX,
+                                                  float maxZ) const {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const std::pair<float, float> kNone{-kInf, kInf};
     if (!lod_ || levels_.empty() || map_.resolution < 2) return kNone;
     const Vec3 o = transform().position();
     const float step = map_.spacing();
     const int last = map_.resolution - 1;
     // The samples of every grid cell the box touches: the ground between them is
-    // made of flat triangles, so it never dips below the lowest of them.
+    // made of flat triangles, so it lies between the lowest and the highest of them.
     const auto x0 = static_cast<int>(std::floor((minX - o.x) / step));
     const auto z0 = static_cast<int>(std::floor((minZ - o.z) / step));
     const auto x1 = static_cast<int>(std::ceil((maxX - o.x) / step));
     const auto z1 = static_cast<int>(std::ceil((maxZ - o.z) / step));
     if (!(x0 >= 0 && z0 >= 0 && x1 <= last && z1 <= last)) return kNone;
-    float lowest = std::numeric_limits<float>::infinity();
+    float lowest = kInf, highest = -kInf;
     for (int z = z0; z <= z1; ++z) {
-        for (int x = x0; x <= x1; ++x) lowest = std::min(lowest, map_.sample(x, z));
+        for (int x = x0; x <= x1; ++x) {
+            const float h = map_.sample(x, z);
+            lowest = std::min(lowest, h);
+            highest = std::max(highest, h);
+        }
     }
     // A coarser level leaves out samples: it lies within its error of the full grid.
     const int quads = lod_->chunkQuads(), chunks = lod_->chunksPerSide();
@@ -599,7 +613,7 @@ float Terrain::lowestDrawnGround(float minX, float minZ, float maxX, float maxZ)
             error = std::max(error, lod_->error(cx, cz, level));
         }
     }
-    return o.y + lowest - error;
+    return {o.y + lowest - error, o.y + highest + error};
 }
 
 }  // namespace ew

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -190,10 +191,14 @@ class Terrain : public Component {
     /// error of the chunks drawn there and of their neighbours (whose edges they follow).
     /// −infinity where part of the box is off the terrain or in a chunk not drawn.
     float lowestDrawnGround(float minX, float minZ, float maxX, float maxZ) const;
+    /// The highest it can lie there, the same way; +infinity where the lowest is −infinity.
+    float highestDrawnGround(float minX, float minZ, float maxX, float maxZ) const;
     /// The drawn chunks of the mesh meshFor gave, in index order (the terrain's frame).
     const std::vector<TerrainLod::Chunk>& chunks() const { return chunks_; }
 
   private:
+    /// lowestDrawnGround and highestDrawnGround at once.
+    std::pair<float, float> drawnGroundRange(float minX, float minZ, float maxX, float maxZ) const;
     /// Per sample: the river's water surface and how far the sample lies
     /// outside its water (both empty without a river).
     struct RiverField {
