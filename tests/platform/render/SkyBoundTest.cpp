@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "LakeGround.h"
 #include "platform/core/World.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec4.h"
@@ -21,17 +22,8 @@ struct SkyBoundFixture : ::testing::Test {
     Terrain* ground = nullptr;
 
     void SetUp() override {
-        GameObject* g = world.CreateGameObject("Ground");
-        g->SetActive(false);
-        ground = g->AddComponent<Terrain>();
-        ground->shape = TerrainShape::Lake;
-        ground->seed = 4;
-        ground->resolution = 129;
-        ground->size = 512;
-        ground->chunkQuads = 16;
-        ground->drawTreesAndFoliage = false;
+        ground = test::makeLakeGround(world);
         ground->heightmapPixelError = 1e-4f;
-        g->SetActive(true);
     }
 
     struct View {

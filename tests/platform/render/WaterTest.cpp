@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "LakeGround.h"
 #include "platform/core/World.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/Water.h"
@@ -20,16 +21,7 @@ struct LakeFixture : ::testing::Test {
     const Vec3 camera{256, 40, 60};
 
     void SetUp() override {
-        GameObject* g = world.CreateGameObject("Ground");
-        g->SetActive(false);
-        ground = g->AddComponent<Terrain>();
-        ground->shape = TerrainShape::Lake;
-        ground->seed = 4;
-        ground->resolution = 129;
-        ground->size = 512;
-        ground->chunkQuads = 16;
-        ground->drawTreesAndFoliage = false;
-        g->SetActive(true);
+        ground = test::makeLakeGround(world);
         GameObject* w = world.CreateGameObject("Lake");
         w->transform().setPosition({256, 0, 256});
         water = w->AddComponent<Water>();
