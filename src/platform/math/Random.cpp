@@ -86,15 +86,23 @@ float Random::value() {
 
 Vec3 Random::insideUnitSphere() {
     // Rejection from the cube keeps the density uniform; about half the draws are kept.
+    // One draw per statement: the order of a call's arguments differs between compilers, and
+    // seeded worlds must come out the same from every build. z, y, x is the order the game's
+    // worlds have always been made in.
     for (;;) {
-        const Vec3 p(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
+        const float z = Range(-1.0f, 1.0f);
+        const float y = Range(-1.0f, 1.0f);
+        const float x = Range(-1.0f, 1.0f);
+        const Vec3 p(x, y, z);
         if (p.sqrMagnitude() <= 1.0f) return p;
     }
 }
 
 Vec2 Random::insideUnitCircle() {
     for (;;) {
-        const Vec2 p(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
+        const float y = Range(-1.0f, 1.0f);  // y first, as above
+        const float x = Range(-1.0f, 1.0f);
+        const Vec2 p(x, y);
         if (p.sqrMagnitude() <= 1.0f) return p;
     }
 }

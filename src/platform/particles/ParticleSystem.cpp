@@ -211,10 +211,14 @@ void ParticleSystem::spawn(int count) {
                 dir = Vec3(out.x * std::sin(lean), out.y * std::sin(lean), std::cos(lean));
                 break;
             }
-            case ParticleShape::Box:
-                pos = Vec3((random_.value() - 0.5f) * boxSize.x, (random_.value() - 0.5f) * boxSize.y,
-                           (random_.value() - 0.5f) * boxSize.z);
+            case ParticleShape::Box: {
+                // One draw per statement, z first (see Random::insideUnitSphere).
+                const float z = random_.value() - 0.5f;
+                const float y = random_.value() - 0.5f;
+                const float x = random_.value() - 0.5f;
+                pos = Vec3(x * boxSize.x, y * boxSize.y, z * boxSize.z);
                 break;
+            }
         }
         Particle p;
         p.lifetime = std::max(0.001f, random_.Range(startLifetime.x, startLifetime.y));

@@ -40,6 +40,19 @@ TEST(RandomSequence, IsTheSameOnEveryBuild) {
     EXPECT_EQ(zero.NextUInt(), 0x9a089d75u);
 }
 
+TEST(RandomSequence, PointsComeOutTheSameFromEveryCompiler) {
+    // A point's coordinates are drawn in a fixed order (z, y, x), not in whatever order a
+    // compiler evaluates a constructor's arguments: the spawn points of a seeded world depend
+    // on it, and a build by another compiler used to mirror them.
+    Random r(7);
+    const Vec3 spheres[] = {{0.67124939f, 0.393631458f, -0.16129899f},
+                            {0.549779177f, -0.517198443f, -0.0327949524f},
+                            {-0.434758663f, 0.0529944897f, 0.849215746f}};
+    for (const Vec3& expected : spheres) EXPECT_EQ(r.insideUnitSphere(), expected);
+    const Vec2 circles[] = {{0.422260404f, -0.0285393f}, {0.735418797f, 0.641319275f}};
+    for (const Vec2& expected : circles) EXPECT_EQ(r.insideUnitCircle(), expected);
+}
+
 TEST(RandomSequence, GlobalGeneratorIsSeededByInitState) {
     Random::InitState(42);
     Random reference(42);
