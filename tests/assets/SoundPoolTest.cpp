@@ -15,6 +15,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Register.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 
@@ -35,6 +36,15 @@ AudioClipPtr tone(const std::string& name, float seconds, float level = 0.5f) {
     }
     return AudioClip::Create(name, 1, kRate, std::move(pcm));
 }
+
+/// Plays a sound as it goes, like a creature's death cry.
+class CryOnDestroy : public Component {
+    EW_COMPONENT(CryOnDestroy, Component)
+  public:
+    AudioClipPtr cry;
+    void OnDestroy() override { AssetManager::PlayClip(cry, transform().position(), 1); }
+};
+EW_REGISTER_COMPONENT(CryOnDestroy)
 
 class SoundPoolTest : public ::testing::Test {
   protected:
@@ -211,6 +221,26 @@ TEST_F(SoundPoolTest, ASceneChangeTakesTheSoundObjectsAndTheNextSceneGetsNewOnes
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(sourceOf(next)->isPlaying());
     EXPECT_EQ(pool.size(), 1u);
+}
+
+TEST_F(SoundPoolTest, ASoundPlayedWhileTheSceneClosesGoesWithItAndLeavesThePoolUsable) {
+    world.setSceneBuilder([](World&, int) {});
+    AssetManager::PlayClip(tone("before", 2.0f), {}, 1);
+    world.CreateGameObject("Wolf")->AddComponent<CryOnDestroy>()->cry = tone("cry", 1.0f);
+    frames(2);
+    world.LoadSceneNow(0);
+    EXPECT_EQ(objectsNamed("One Shoot"), 0) << "the cry's object went in the closing's next round";
+    EXPECT_EQ(pool.size(), 0u);
+    audio.clearCapture();
+    frames(3);
+    EXPECT_LT(peak(), kSilence);
+    for (int i = 0; i < 3; ++i) {
+        AudioSource* s = sourceOf(AssetManager::PlayClip(tone("after", 1.0f), {}, 1));
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->isPlaying()) << i;
+    }
+    EXPECT_EQ(pool.size(), 3u);
+    EXPECT_EQ(pool.taken(), 3u);
 }
 
 TEST_F(SoundPoolTest, AnObjectSomeoneElseDestroysIsReplacedNotHandedOut) {
