@@ -1,5 +1,6 @@
 #include "assets/AssetManager.h"
 
+#include "assets/SoundPool.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -17,15 +18,13 @@ std::map<std::string, AssetAudio, std::less<>> AssetManager::clips;
 
 namespace {
 
-GameObject* soundObject(const AudioClipPtr& clip, const Vec3& position, AudioSource*& source) {
-    World& world = World::current();
-    GameObject* o = world.CreateGameObject("One Shoot");
-    o->transform().setPosition(position);
-    source = o->AddComponent<AudioSource>();
-    source->playOnAwake = false;
-    source->clip = clip;
-    source->setMinDistance(10);
-    return o;
+constexpr float kOneShotMinDistance = 10;
+
+// A pooled sound object, as a new one would be made for the sound.
+AudioSource* soundSource(const AudioClipPtr& clip, const Vec3& position, float lifetime) {
+    AudioSource* source = SoundPool::current().take(clip, position, lifetime);
+    source->setMinDistance(kOneShotMinDistance);
+    return source;
 }
 
 }  // namespace
@@ -73,26 +72,22 @@ GameObject* AssetManager::playSound(std::string_view name, const Vec3& position,
     } else {
         clip = entry.cliplist[static_cast<std::size_t>(Random::global().Range(0, count))];
     }
-    AudioSource* source = nullptr;
-    GameObject* o = soundObject(clip, position, source);
+    AudioSource* source = soundSource(clip, position, clip ? clip->length() : 0.0f);
     source->ignoreListenerPause = ignorepause;
     source->setSpatialBlend(spatialBlend);
     source->setVolume(volume);
     source->Play();
-    World::current().Destroy(o, clip ? clip->length() : 0.0f);
-    return o;
+    return &source->gameObject();
 }
 
 GameObject* AssetManager::PlayClip(const AudioClipPtr& clip, const Vec3& position, float pitch) {
     if (!clip) return nullptr;
-    AudioSource* source = nullptr;
-    GameObject* o = soundObject(clip, position, source);
+    // The clip's length whatever the pitch: slowed sounds are cut, fast ones outlived.
+    AudioSource* source = soundSource(clip, position, clip->length());
     source->setPitch(pitch);
     if (pitch < 0) source->setTimeSamples(clip->samples() - 1);
     source->Play();
-    // The clip's length whatever the pitch: slowed sounds are cut, fast ones outlived.
-    World::current().Destroy(o, clip->length());
-    return o;
+    return &source->gameObject();
 }
 
 }  // namespace ew

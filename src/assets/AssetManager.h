@@ -63,8 +63,9 @@ struct AssetAudio {
 
 /// Named sounds, templates and materials. Each manager copies its lists into
 /// the global registries on its first frame; the first registration of a name
-/// wins and the registries live for the whole run. Sounds play on short-lived
-/// objects named "One Shoot" that go when their clip has ended.
+/// wins and the registries live for the whole run. Sounds play on objects named
+/// "One Shoot" from the world's SoundPool, each for its clip's length of game
+/// time, then handed out again for later sounds.
 class AssetManager : public Component {
     EW_COMPONENT(AssetManager, Component)
 public:
@@ -91,6 +92,7 @@ public:
     /// The material registered as `name`, or nullptr.
     static const Color* getMaterial(std::string_view name, const Vec3& position);
     /// Play one clip of sound `name`; the sound object, or nullptr if the name is unknown.
+    /// The object is the caller's until the clip's length has passed, then the pool's.
     static GameObject* playSound(std::string_view name, const Vec3& position, bool ignorepause,
                                  float spatialBlend, float volume);
     /// Play `clip` at `pitch` (negative: backwards from its last sample); nullptr if no clip.

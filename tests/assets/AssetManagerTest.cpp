@@ -62,7 +62,7 @@ TEST_F(AssetManagerTest, FirstRegistrationWinsAndEmptyNamesAreSkipped) {
     EXPECT_EQ(AssetManager::playSound("missing", {}, false, 0, 1), nullptr);
 }
 
-TEST_F(AssetManagerTest, SoundObjectsCarryTheSettingsAndGoWhenTheClipEnds) {
+TEST_F(AssetManagerTest, SoundObjectsCarryTheSettingsAndAreFreedWhenTheClipEnds) {
     manager({{"levelup", true, 0, {clip("up", 22050 / 2)}}});  // half a second
     GameObject* o = AssetManager::playSound("levelup", Vec3(1, 2, 3), true, 0.25f, 0.5f);
     ASSERT_NE(o, nullptr);
@@ -73,20 +73,25 @@ TEST_F(AssetManagerTest, SoundObjectsCarryTheSettingsAndGoWhenTheClipEnds) {
     EXPECT_FLOAT_EQ(s->spatialBlend(), 0.25f);
     EXPECT_FLOAT_EQ(s->volume(), 0.5f);
     EXPECT_FLOAT_EQ(s->minDistance(), 10);
-    Ref<GameObject> ref = o;
     for (int i = 0; i < 29; ++i) world.Tick(1.0f / 60);
-    EXPECT_TRUE(ref);
+    EXPECT_EQ(o->name, "One Shoot");
+    EXPECT_TRUE(s->isPlaying());
     for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60);
-    EXPECT_FALSE(ref);
+    EXPECT_EQ(o->name, "Free One Shoot") << "back in the pool for the next sound";
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(s->clip, nullptr);
 }
 
 TEST_F(AssetManagerTest, PlayClipBackwardsStartsAtTheLastSampleAndLivesTheClipsLength) {
     AudioClipPtr c = clip("swoosh", 22050);  // one second
     GameObject* back = AssetManager::PlayClip(c, {}, -1);
     EXPECT_EQ(back->GetComponent<AudioSource>()->timeSamples(), 22049);
-    Ref<GameObject> slow = AssetManager::PlayClip(c, {}, 0.5f);
-    for (int i = 0; i < 62; ++i) world.Tick(1.0f / 60);
-    EXPECT_FALSE(slow) << "gone after the clip's length, halfway through the slowed sound";
+    AudioSource* slow = AssetManager::PlayClip(c, {}, 0.5f)->GetComponent<AudioSource>();
+    for (int i = 0; i < 58; ++i) world.Tick(1.0f / 60);
+    EXPECT_TRUE(slow->isPlaying());
+    for (int i = 0; i < 4; ++i) world.Tick(1.0f / 60);
+    EXPECT_FALSE(slow->isPlaying()) << "stopped after the clip's length, halfway through the slowed sound";
+    EXPECT_EQ(slow->gameObject().name, "Free One Shoot");
     EXPECT_EQ(AssetManager::PlayClip(nullptr, {}, 1), nullptr);
 }
 

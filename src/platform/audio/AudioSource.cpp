@@ -125,6 +125,24 @@ void AudioSource::Stop() {
     pausedByListener_ = pausedByUser_ = false;
 }
 
+void AudioSource::restoreDefaults() {
+    Stop();
+    // The same values as the members' initialisers in the header.
+    clip.reset();
+    loop = false;
+    playOnAwake = true;
+    ignoreListenerPause = false;
+    mute = false;
+    channel = AudioChannel::Effects;
+    maxDistance = 500;
+    volume_ = 1;
+    pitch_ = 1;
+    spatialBlend_ = 0;
+    minDistance_ = 1;
+    startSample_ = 0;
+    reversed_ = false;
+}
+
 void AudioSource::Pause() {
     if (!source_) return;
     pausedByUser_ = true;

@@ -84,6 +84,11 @@ public:
     /// True from Play until the clip ends or Stop; also while the listener pause holds it.
     bool isPlaying() const;
 
+    /// Stop, and put every setting back as a new source has it (no clip,
+    /// volume 1, pitch 1, 2D, playOnAwake on, …), the start sample at 0: for a
+    /// source that is handed out again for another sound.
+    void restoreDefaults();
+
 private:
     friend class AudioSystem;
     void apply();         // push every setting to the OpenAL source

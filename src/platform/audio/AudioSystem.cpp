@@ -126,7 +126,14 @@ void AudioSystem::configure(const Settings& settings) { configured() = settings;
 
 AudioSystem::Settings AudioSystem::settings() { return configured(); }
 
-AudioSystem::AudioSystem(World& world) : world_(world) { acquireOutput(); }
+AudioSystem::AudioSystem(World& world) : world_(world) {
+    acquireOutput();
+    // Room for as many sources as OpenAL Soft plays at once by default, so that
+    // sounds starting and ending in a busy fight never grow these lists.
+    constexpr std::size_t kTypicalSourceLimit = 256;
+    freeSources_.reserve(kTypicalSourceLimit);
+    allSources_.reserve(kTypicalSourceLimit);
+}
 
 AudioSystem::~AudioSystem() {
     // Sources go before their buffers: OpenAL refuses to delete a buffer still queued.
@@ -262,10 +269,10 @@ void AudioSystem::mix(float seconds) {
         scratch_.resize(frames * 2);
         o.render(o.device, scratch_.data(), static_cast<ALCsizei>(frames));
     } else {
-        std::vector<std::int16_t> pcm(frames * 2);
-        o.render(o.device, pcm.data(), static_cast<ALCsizei>(frames));
+        pcmScratch_.resize(frames * 2);
+        o.render(o.device, pcmScratch_.data(), static_cast<ALCsizei>(frames));
         scratch_.resize(frames * 2);
-        for (std::size_t i = 0; i < pcm.size(); ++i) scratch_[i] = static_cast<float>(pcm[i]) / 32768.0f;
+        for (std::size_t i = 0; i < pcmScratch_.size(); ++i) scratch_[i] = static_cast<float>(pcmScratch_[i]) / 32768.0f;
     }
     if (capture_) captured_.insert(captured_.end(), scratch_.begin(), scratch_.end());
 }

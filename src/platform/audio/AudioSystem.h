@@ -92,7 +92,8 @@ private:
     };
     std::unordered_map<std::uint64_t, Buffers> buffers_;
     std::vector<float> captured_;
-    std::vector<float> scratch_;
+    std::vector<float> scratch_;            // this frame's mix, reused from frame to frame
+    std::vector<std::int16_t> pcmScratch_;  // the same, where the mix comes as 16-bit
     double pendingFrames_ = 0;
     bool capture_ = false;
     bool warnedNoSources_ = false;

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 
@@ -238,6 +241,55 @@ TEST(AudioSource, PlaysOnAwakeAndStopsWhenItsObjectGoes) {
     stage.audio.clearCapture();
     stage.frames(2);
     EXPECT_LT(stage.peak(0, stage.mixed()), kSilence);
+}
+
+}  // namespace
+}  // namespace ew::test
+
+namespace ew::test {
+namespace {
+
+// A source handed out again for another sound must carry nothing of the last one.
+TEST(AudioSource, RestoreDefaultsStopsItAndLeavesEveryFieldAsANewSourceHasIt) {
+    Stage stage;
+    const ClassInfo* info = ClassRegistry::find("AudioSource");
+    ASSERT_NE(info, nullptr);
+    auto fields = [&](const AudioSource& s) {
+        nlohmann::json out = nlohmann::json::object();
+        for (const FieldInfo& f : info->fields) out[f.name] = f.save(info->upcastConst(&s));
+        return out;
+    };
+    const nlohmann::json fresh = fields(*stage.world.CreateGameObject("New")->AddComponent<AudioSource>());
+
+    AudioSource* used = stage.source(tone(1.0f));
+    used->loop = used->ignoreListenerPause = used->mute = true;
+    used->playOnAwake = false;
+    used->channel = AudioChannel::Music;
+    used->maxDistance = 20;
+    used->setVolume(0.3f);
+    used->setPitch(-2);
+    used->setSpatialBlend(0.6f);
+    used->setMinDistance(7);
+    used->setTimeSamples(500);
+    used->Play();
+    stage.frames(3);
+    used->Pause();
+    const nlohmann::json changed = fields(*used);
+    for (const auto& [name, value] : fresh.items()) {
+        EXPECT_NE(changed[name], value) << name << ": set it above, and put it back in restoreDefaults";
+    }
+
+    used->restoreDefaults();
+    EXPECT_EQ(fields(*used), fresh);
+    EXPECT_FALSE(used->isPlaying());
+    EXPECT_EQ(used->timeSamples(), 0);
+    used->clip = tone(0.2f);
+    used->Play();
+    EXPECT_TRUE(used->isPlaying()) << "not left paused by the user's Pause";
+    EXPECT_EQ(used->timeSamples(), 0) << "forwards from the start";
+    stage.audio.clearCapture();
+    stage.frames(3);
+    EXPECT_GT(stage.peak(0, stage.mixed()), 0.2f);
 }
 
 }  // namespace
