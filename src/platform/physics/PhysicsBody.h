@@ -57,6 +57,14 @@ struct PhysicsBody {
     bool heard = true;
     /// Quiet rider: its transform moved since it was last put in place.
     bool riderStale = false;
+    /// Quiet rider: as placed last, how far its shape reached from its body's centre of mass,
+    /// and the values it rode with (its transform's local ones, unless it is the body's own,
+    /// and the body's scale). While they hold, the rider only turned and moved with its body,
+    /// so it is still within that reach of the body's centre wherever the body went.
+    btScalar riderReach = 0;
+    bool riderRigid = false;  // it sits on its body's transform or on a child of it
+    Vec3 riderLocalPosition, riderLocalScale, riderHostScale;
+    Quat riderLocalRotation;
     /// Rigid: the pose its broadphase bounds were last taken at (an awake dynamic
     /// body's: the start of the last step).
     btVector3 boundedOrigin{0, 0, 0};

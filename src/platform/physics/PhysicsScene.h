@@ -126,10 +126,18 @@ private:
     void placeStaticLeaf(PhysicsBody* body);
     /// True when no moving body has a collider on the mask's layers.
     bool onlyStatics(std::uint32_t mask);
-    /// Bring the quiet riders (see PhysicsBody::quietRider) that moved to their transforms.
-    void placeRiders();
-    /// onlyStatics, after placing the moved quiet riders if the query can see them.
-    bool freshBounds(std::uint32_t mask, bool triggers);
+    /// Bring the quiet riders (see PhysicsBody::quietRider) that moved to their transforms:
+    /// every one that may reach within `radius` of the segment from `a` to `b`.
+    void placeRiders(const btVector3& a, const btVector3& b, btScalar radius);
+    /// The same for the step: the riders that may meet a body someone hears, or that sit
+    /// where such a body may meet them.
+    void placeRidersForStep(float dt);
+    void placeRider(PhysicsBody& rider);
+    /// The rider only moved with its body since it was placed (PhysicsBody::riderReach holds).
+    static bool ridesRigidly(const PhysicsBody& rider);
+    /// onlyStatics, after placing the moved quiet riders the query can reach, if it sees them.
+    bool freshBounds(std::uint32_t mask, bool triggers, const btVector3& a, const btVector3& b,
+                     btScalar radius);
     /// How far `b` has moved since its broadphase bounds were taken.
     btScalar drift(const PhysicsBody& b) const;
     static void noteBounded(PhysicsBody& b);
@@ -177,6 +185,7 @@ private:
     std::vector<ContactPoint> flipped_;
     std::vector<Component*> receivers_;
     std::vector<btBroadphaseProxy*> proxies_;  // scratch for finding and dropping pairs
+    std::vector<btVector3> heardBounds_;  // scratch: lo, hi of each heard body a step may reach
 };
 
 }  // namespace ew::detail
