@@ -62,7 +62,7 @@ struct PhysicsBody {
     /// and the body's scale). While they hold, the rider only turned and moved with its body,
     /// so it is still within that reach of the body's centre wherever the body went.
     btScalar riderReach = 0;
-    bool riderRigid = false;  // it sits on its body's transform or on a child of it
+    bool riderBound = false;  // the reach holds: it only moved with its body since placed
     Vec3 riderLocalPosition, riderLocalScale, riderHostScale;
     Quat riderLocalRotation;
     /// Rigid: the pose its broadphase bounds were last taken at (an awake dynamic
@@ -73,6 +73,7 @@ struct PhysicsBody {
     std::size_t slot = kNoSlot;
     std::size_t dynamicSlot = kNoSlot;
     std::size_t dirtySlot = kNoSlot;
+    std::size_t staleSlot = kNoSlot;  // in the scene's list of quiet riders left where they were
     bool inWorld = false;
 
     // The Rigidbody's designer values as last applied.

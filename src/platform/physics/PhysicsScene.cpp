@@ -218,6 +218,7 @@ PhysicsBody* PhysicsScene::newBody(PhysicsBody::Kind kind) {
 void PhysicsScene::destroyBody(PhysicsBody* b) {
     if (b->inWorld) removeFromWorld(b);
     if (b->dirtySlot != PhysicsBody::kNoSlot) swapRemove(dirty_, b, &PhysicsBody::dirtySlot);
+    unlistRider(*b);
     if (b->dynamicSlot != PhysicsBody::kNoSlot)
         swapRemove(rigidBodies_, b, &PhysicsBody::dynamicSlot);
     if (b->moveQueued) moves_[b->moveSlot] = nullptr;
@@ -281,7 +282,7 @@ constexpr btScalar kFarDrift = 0.5f;
 bool PhysicsScene::freshBounds(std::uint32_t mask, bool triggers, const btVector3& a,
                                const btVector3& b, btScalar radius) {
     const bool statics = onlyStatics(mask);
-    if (!statics && triggers) placeRiders(a, b, radius);  // riders are triggers
+    if (!statics && triggers) placeRiders(mask, a, b, radius);  // riders are triggers
     return statics;
 }
 
@@ -306,7 +307,6 @@ bool sameQuat(const Quat& a, const Quat& b) {
 }  // namespace
 
 bool PhysicsScene::ridesRigidly(const PhysicsBody& t) {
-    if (!t.riderRigid) return false;
     const Transform& own = *t.transform;
     const Transform& host = *t.host->transform;
     if (&own != &host &&
@@ -318,15 +318,29 @@ bool PhysicsScene::ridesRigidly(const PhysicsBody& t) {
     return sameVec(host.lossyScale(), t.riderHostScale);
 }
 
-void PhysicsScene::placeRider(PhysicsBody& t) {
+void PhysicsScene::riderMoved(PhysicsBody& t) {
+    // Moved with its body, it keeps its reach; moved on its own, it has none till placed.
+    if (t.riderBound && !ridesRigidly(t)) t.riderBound = false;
+    t.riderStale = ridersStale_ = true;
+    if (t.staleSlot != PhysicsBody::kNoSlot) return;
+    t.staleSlot = staleRiders_.size();
+    staleRiders_.push_back(&t);
+}
+
+void PhysicsScene::unlistRider(PhysicsBody& t) {
     t.riderStale = false;
+    swapRemove(staleRiders_, &t, &PhysicsBody::staleSlot);
+}
+
+void PhysicsScene::placeRider(PhysicsBody& t) {
+    unlistRider(t);
     btCollisionObject& o = t.object;
     o.setWorldTransform(poseOf(*t.transform) * t.parts.front()->offset);
     dynamics_->updateSingleAabb(&o);
     // How far it reaches from its body's centre, for as long as it only rides along.
     const Transform& own = *t.transform;
     const Transform& host = *t.host->transform;
-    t.riderRigid = &own == &host || own.parent() == &host;
+    t.riderBound = &own == &host || own.parent() == &host;
     t.riderLocalPosition = own.localPosition();
     t.riderLocalRotation = own.localRotation();
     t.riderLocalScale = own.localScale();
@@ -340,29 +354,26 @@ void PhysicsScene::placeRider(PhysicsBody& t) {
     t.riderReach = reach * btScalar(1.001) + btScalar(1e-3);
 }
 
-void PhysicsScene::placeRiders(const btVector3& a, const btVector3& b, btScalar radius) {
+void PhysicsScene::placeRiders(std::uint32_t mask, const btVector3& a, const btVector3& b,
+                               btScalar radius) {
     if (!ridersStale_) return;
-    bool left = false;
-    for (PhysicsBody* host : rigidBodies_) {
-        btScalar away = -1;  // from the body's centre to the query, once needed
-        for (PhysicsBody* t : host->triggers) {
-            if (!t->riderStale) continue;
-            if (!t->inWorld || !t->quietRider()) {
-                t->riderStale = false;
-                continue;
-            }
-            if (ridesRigidly(*t)) {
-                if (away < 0)
-                    away = distanceToSegment(host->object.getWorldTransform().getOrigin(), a, b);
-                if (away > radius + t->riderReach) {
-                    left = true;  // cannot reach the query: placed when something can
-                    continue;
-                }
-            }
-            placeRider(*t);
+    // Backwards: placing one swaps the last of the list (already seen) into its place.
+    for (std::size_t i = staleRiders_.size(); i-- > 0;) {
+        PhysicsBody& t = *staleRiders_[i];
+        if (!t.inWorld || !t.quietRider()) {
+            unlistRider(t);
+            continue;
         }
+        const Collider* c = t.parts.front()->collider;
+        if (!c || !((mask >> c->gameObject().layer()) & 1u)) continue;  // the query cannot see it
+        if (t.riderBound &&
+            distanceToSegment(t.host->object.getWorldTransform().getOrigin(), a, b) >
+                radius + t.riderReach) {
+            continue;  // cannot reach the query: placed when something can
+        }
+        placeRider(t);
     }
-    ridersStale_ = left;
+    ridersStale_ = !staleRiders_.empty();
 }
 
 namespace {
@@ -404,36 +415,29 @@ void PhysicsScene::placeRidersForStep(float dt) {
         heardBounds_.push_back(lo - room);
         heardBounds_.push_back(hi + room);
     }
-    bool left = false;
-    for (PhysicsBody* host : rigidBodies_) {
-        for (PhysicsBody* t : host->triggers) {
-            if (!t->riderStale) continue;
-            if (!t->inWorld || !t->quietRider()) {
-                t->riderStale = false;
-                continue;
-            }
-            bool place = all || !ridesRigidly(*t);
-            if (!place) {
-                // Where it may be now (within its reach of its body's centre), and where the
-                // broadphase has it.
-                const btVector3& c = host->object.getWorldTransform().getOrigin();
-                const btVector3 reach(t->riderReach, t->riderReach, t->riderReach);
-                const btBroadphaseProxy* kept = t->object.getBroadphaseHandle();
-                for (std::size_t i = 0; i < heardBounds_.size() && !place; i += 2) {
-                    const btVector3& lo = heardBounds_[i];
-                    const btVector3& hi = heardBounds_[i + 1];
-                    place = boxesMeet(c - reach, c + reach, lo, hi) ||
-                            (kept && boxesMeet(kept->m_aabbMin, kept->m_aabbMax, lo, hi));
-                }
-            }
-            if (place) {
-                placeRider(*t);
-            } else {
-                left = true;
+    for (std::size_t i = staleRiders_.size(); i-- > 0;) {
+        PhysicsBody& t = *staleRiders_[i];
+        if (!t.inWorld || !t.quietRider()) {
+            unlistRider(t);
+            continue;
+        }
+        bool place = all || !t.riderBound;
+        if (!place) {
+            // Where it may be now (within its reach of its body's centre), and where the
+            // broadphase has it.
+            const btVector3& c = t.host->object.getWorldTransform().getOrigin();
+            const btVector3 reach(t.riderReach, t.riderReach, t.riderReach);
+            const btBroadphaseProxy* kept = t.object.getBroadphaseHandle();
+            for (std::size_t k = 0; k < heardBounds_.size() && !place; k += 2) {
+                const btVector3& lo = heardBounds_[k];
+                const btVector3& hi = heardBounds_[k + 1];
+                place = boxesMeet(c - reach, c + reach, lo, hi) ||
+                        (kept && boxesMeet(kept->m_aabbMin, kept->m_aabbMax, lo, hi));
             }
         }
+        if (place) placeRider(t);
     }
-    ridersStale_ = left;
+    ridersStale_ = !staleRiders_.empty();
 }
 
 btScalar PhysicsScene::drift(const PhysicsBody& b) const {
@@ -701,8 +705,8 @@ void PhysicsScene::rebuild(PhysicsBody* b) {
     o.setFriction(r->friction);
     o.setRestitution(r->bounciness);
     b->layer = b->owner->layer();
-    b->riderStale = false;
-    b->riderRigid = false;  // its reach is measured when it is first placed again
+    unlistRider(*b);
+    b->riderBound = false;  // its reach is measured when it is next placed
     addToWorld(b);
 }
 
@@ -957,7 +961,7 @@ void PhysicsScene::syncPoses(bool stepping) {
         if (!moved && !partsMoved) continue;
         seen_.push_back(t);
         if (b->quietRider()) {
-            b->riderStale = ridersStale_ = true;
+            riderMoved(*b);
             continue;
         }
         for (const ColliderRecord* r : b->children) {
@@ -1146,7 +1150,7 @@ void PhysicsScene::writeBack() {
             if (!trigger->inWorld) continue;
             if (trigger->quietRider()) {
                 // Placed when a query or the next step needs it.
-                trigger->riderStale = ridersStale_ = true;
+                riderMoved(*trigger);
                 trigger->transform->setHasChanged(false);
                 continue;
             }

@@ -127,8 +127,13 @@ private:
     /// True when no moving body has a collider on the mask's layers.
     bool onlyStatics(std::uint32_t mask);
     /// Bring the quiet riders (see PhysicsBody::quietRider) that moved to their transforms:
-    /// every one that may reach within `radius` of the segment from `a` to `b`.
-    void placeRiders(const btVector3& a, const btVector3& b, btScalar radius);
+    /// every one on the mask's layers that may reach within `radius` of the segment from `a`
+    /// to `b`.
+    void placeRiders(std::uint32_t mask, const btVector3& a, const btVector3& b,
+                     btScalar radius);
+    /// A quiet rider's transform moved (or its body's did): it is put in place when needed.
+    void riderMoved(PhysicsBody& rider);
+    void unlistRider(PhysicsBody& rider);
     /// The same for the step: the riders that may meet a body someone hears, or that sit
     /// where such a body may meet them.
     void placeRidersForStep(float dt);
@@ -169,6 +174,7 @@ private:
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;
     std::vector<PhysicsBody*> rigidBodies_;  // kinematic and dynamic
     std::vector<PhysicsBody*> dirty_;
+    std::vector<PhysicsBody*> staleRiders_;  // quiet riders with riderStale set
     std::vector<ColliderRecord*> pending_;
     std::vector<ColliderRecord*> placing_;
     std::vector<ColliderRecord*> seenRecords_;
