@@ -318,9 +318,9 @@ bool PhysicsScene::ridesRigidly(const PhysicsBody& t) {
     return sameVec(host.lossyScale(), t.riderHostScale);
 }
 
-void PhysicsScene::riderMoved(PhysicsBody& t) {
+void PhysicsScene::riderMoved(PhysicsBody& t, bool withItsBody) {
     // Moved with its body, it keeps its reach; moved on its own, it has none till placed.
-    if (t.riderBound && !ridesRigidly(t)) t.riderBound = false;
+    if (!withItsBody && t.riderBound && !ridesRigidly(t)) t.riderBound = false;
     t.riderStale = ridersStale_ = true;
     if (t.staleSlot != PhysicsBody::kNoSlot) return;
     t.staleSlot = staleRiders_.size();
@@ -357,6 +357,9 @@ void PhysicsScene::placeRider(PhysicsBody& t) {
 void PhysicsScene::placeRiders(std::uint32_t mask, const btVector3& a, const btVector3& b,
                                btScalar radius) {
     if (!ridersStale_) return;
+    btVector3 lo = a, hi = a;
+    lo.setMin(b);
+    hi.setMax(b);
     // Backwards: placing one swaps the last of the list (already seen) into its place.
     for (std::size_t i = staleRiders_.size(); i-- > 0;) {
         PhysicsBody& t = *staleRiders_[i];
@@ -364,13 +367,18 @@ void PhysicsScene::placeRiders(std::uint32_t mask, const btVector3& a, const btV
             unlistRider(t);
             continue;
         }
+        if (t.riderBound) {
+            // Cannot reach the query: placed when something can.
+            const btVector3& c = t.host->object.getWorldTransform().getOrigin();
+            const btScalar r = radius + t.riderReach;
+            if (c.x() < lo.x() - r || c.x() > hi.x() + r || c.y() < lo.y() - r ||
+                c.y() > hi.y() + r || c.z() < lo.z() - r || c.z() > hi.z() + r ||
+                distanceToSegment(c, a, b) > r) {
+                continue;
+            }
+        }
         const Collider* c = t.parts.front()->collider;
         if (!c || !((mask >> c->gameObject().layer()) & 1u)) continue;  // the query cannot see it
-        if (t.riderBound &&
-            distanceToSegment(t.host->object.getWorldTransform().getOrigin(), a, b) >
-                radius + t.riderReach) {
-            continue;  // cannot reach the query: placed when something can
-        }
         placeRider(t);
     }
     ridersStale_ = !staleRiders_.empty();
@@ -961,7 +969,7 @@ void PhysicsScene::syncPoses(bool stepping) {
         if (!moved && !partsMoved) continue;
         seen_.push_back(t);
         if (b->quietRider()) {
-            riderMoved(*b);
+            riderMoved(*b, false);
             continue;
         }
         for (const ColliderRecord* r : b->children) {
@@ -1150,7 +1158,7 @@ void PhysicsScene::writeBack() {
             if (!trigger->inWorld) continue;
             if (trigger->quietRider()) {
                 // Placed when a query or the next step needs it.
-                riderMoved(*trigger);
+                riderMoved(*trigger, true);  // the step moved its body, and it rode along
                 trigger->transform->setHasChanged(false);
                 continue;
             }

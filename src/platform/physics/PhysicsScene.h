@@ -131,8 +131,9 @@ private:
     /// to `b`.
     void placeRiders(std::uint32_t mask, const btVector3& a, const btVector3& b,
                      btScalar radius);
-    /// A quiet rider's transform moved (or its body's did): it is put in place when needed.
-    void riderMoved(PhysicsBody& rider);
+    /// A quiet rider's transform moved (`withItsBody`: the step moved its body): it is put in
+    /// place when needed.
+    void riderMoved(PhysicsBody& rider, bool withItsBody);
     void unlistRider(PhysicsBody& rider);
     /// The same for the step: the riders that may meet a body someone hears, or that sit
     /// where such a body may meet them.
