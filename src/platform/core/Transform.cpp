@@ -109,6 +109,8 @@ void Transform::markSubtree() {
     if (marked_) return;
     marked_ = true;
     worldStale_ = true;
+    rotationStale_ = true;
+    positionStale_ = true;
     hasChanged_ = true;
     for (Transform* c : children_) c->markSubtree();
 }
@@ -127,15 +129,26 @@ void Transform::updateWorld() const {
     if (parent_) {
         parent_->updateWorld();
         world_ = parent_->world_ * local;
+    } else {
+        world_ = local;
+    }
+    updateRotation();
+    worldStale_ = false;
+    inverseStale_ = true;
+    marked_ = false;
+}
+
+void Transform::updateRotation() const {
+    if (!rotationStale_) return;
+    if (parent_) {
+        parent_->updateRotation();
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = Vec3::Scale(parent_->worldScale_, localScale_);
     } else {
-        world_ = local;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
-    worldStale_ = false;
-    inverseStale_ = true;
+    rotationStale_ = false;
     marked_ = false;
 }
 
@@ -170,19 +183,25 @@ Mat4 Transform::worldToLocalMatrix() const {
 
 Vec3 Transform::position() const {
     if (!parent_) return localPosition_;
-    updateWorld();
-    return world_.GetPosition();
+    if (positionStale_) {
+        // The translation column of the parent's matrix times this one's local matrix.
+        parent_->updateWorld();
+        worldPosition_ = parent_->world_.MultiplyPoint3x4(localPosition_);
+        positionStale_ = false;
+        marked_ = false;
+    }
+    return worldPosition_;
 }
 
 Quat Transform::rotation() const {
     if (!parent_) return localRotation_;
-    updateWorld();
+    updateRotation();
     return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
     if (!parent_) return localScale_;
-    updateWorld();
+    updateRotation();
     return worldScale_;
 }
 

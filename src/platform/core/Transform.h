@@ -104,8 +104,11 @@ private:
     /// those of everything below it are stale.
     void markChanged();
     void markSubtree();
-    /// Brings the cached world values up to date (the parent's first).
+    /// Bring the cached world matrix up to date (the parent's first).
     void updateWorld() const;
+    /// Bring the cached world rotation and scale up to date: they follow from the
+    /// parent's rotation and scale alone, without any matrix.
+    void updateRotation() const;
     void detachFromParent();
     /// Changes the hierarchy only; the caller updates activation.
     bool reparent(Transform* newParent, bool worldPositionStays);
@@ -119,15 +122,21 @@ private:
     Quat localRotation_ = Quat::identity();
     Vec3 localScale_ = Vec3::one();
 
-    // World values, cached. A stale transform has only stale transforms below it
-    // (bringing one up to date brings its ancestors up first), so marking can stop
-    // at a transform that is already `marked_`: it and everything below it are stale
-    // and flagged as changed.
+    // World values, cached, each worked out on its first read after a change: the
+    // matrix, the rotation and scale (from the parent's, without the matrix) and the
+    // position (from the parent's matrix, without this transform's own). A `marked_`
+    // transform has every value stale, and so has everything below it (bringing any
+    // value up to date brings the ancestors' up first and clears their mark), so
+    // marking can stop at a transform that is already `marked_`: it and everything
+    // below it are stale and flagged as changed.
     mutable Mat4 world_;
     mutable Mat4 worldInverse_;
     mutable Quat worldRotation_ = Quat::identity();
     mutable Vec3 worldScale_ = Vec3::one();
+    mutable Vec3 worldPosition_ = Vec3::zero();
     mutable bool worldStale_ = true;
+    mutable bool rotationStale_ = true;
+    mutable bool positionStale_ = true;
     mutable bool inverseStale_ = true;
     mutable bool marked_ = true;
     bool hasChanged_ = true;

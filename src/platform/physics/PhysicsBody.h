@@ -57,6 +57,14 @@ struct PhysicsBody {
     bool heard = true;
     /// Quiet rider: its transform moved since it was last put in place.
     bool riderStale = false;
+    /// Quiet rider: as placed last, how far its shape reached from its body's centre of mass,
+    /// and the values it rode with (its transform's local ones, unless it is the body's own,
+    /// and the body's scale). While they hold, the rider only turned and moved with its body,
+    /// so it is still within that reach of the body's centre wherever the body went.
+    btScalar riderReach = 0;
+    bool riderBound = false;  // the reach holds: it only moved with its body since placed
+    Vec3 riderLocalPosition, riderLocalScale, riderHostScale;
+    Quat riderLocalRotation;
     /// Rigid: the pose its broadphase bounds were last taken at (an awake dynamic
     /// body's: the start of the last step).
     btVector3 boundedOrigin{0, 0, 0};
@@ -65,6 +73,7 @@ struct PhysicsBody {
     std::size_t slot = kNoSlot;
     std::size_t dynamicSlot = kNoSlot;
     std::size_t dirtySlot = kNoSlot;
+    std::size_t staleSlot = kNoSlot;  // in the scene's list of quiet riders left where they were
     bool inWorld = false;
 
     // The Rigidbody's designer values as last applied.

@@ -62,9 +62,13 @@ class Dispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        if (btCollisionDispatcher::needsCollision(a, b)) return true;
         const PhysicsBody* x = bodyOf(a);
         const PhysicsBody* y = bodyOf(b);
+        // A rider left where it was (nobody it could meet is near where it is now) meets
+        // nothing where it was.
+        if ((x && x->riderStale && x->quietRider()) || (y && y->riderStale && y->quietRider()))
+            return false;
+        if (btCollisionDispatcher::needsCollision(a, b)) return true;
         return x && y && (x->quietRider() || y->quietRider());
     }
 };
@@ -214,6 +218,7 @@ PhysicsBody* PhysicsScene::newBody(PhysicsBody::Kind kind) {
 void PhysicsScene::destroyBody(PhysicsBody* b) {
     if (b->inWorld) removeFromWorld(b);
     if (b->dirtySlot != PhysicsBody::kNoSlot) swapRemove(dirty_, b, &PhysicsBody::dirtySlot);
+    unlistRider(*b);
     if (b->dynamicSlot != PhysicsBody::kNoSlot)
         swapRemove(rigidBodies_, b, &PhysicsBody::dynamicSlot);
     if (b->moveQueued) moves_[b->moveSlot] = nullptr;
@@ -274,24 +279,173 @@ namespace {
 constexpr btScalar kFarDrift = 0.5f;
 }  // namespace
 
-bool PhysicsScene::freshBounds(std::uint32_t mask, bool triggers) {
+bool PhysicsScene::freshBounds(std::uint32_t mask, bool triggers, const btVector3& a,
+                               const btVector3& b, btScalar radius) {
     const bool statics = onlyStatics(mask);
-    if (!statics && triggers) placeRiders();  // riders are triggers
+    if (!statics && triggers) placeRiders(mask, a, b, radius);  // riders are triggers
     return statics;
 }
 
-void PhysicsScene::placeRiders() {
-    if (!ridersStale_) return;
-    ridersStale_ = false;
-    for (PhysicsBody* host : rigidBodies_) {
-        for (PhysicsBody* t : host->triggers) {
-            if (!t->riderStale) continue;
-            t->riderStale = false;
-            if (!t->inWorld || !t->quietRider()) continue;
-            t->object.setWorldTransform(poseOf(*t->transform) * t->parts.front()->offset);
-            dynamics_->updateSingleAabb(&t->object);
-        }
+namespace {
+btScalar distanceToSegment(const btVector3& p, const btVector3& a, const btVector3& b) {
+    const btVector3 ab = b - a;
+    const btScalar len2 = ab.length2();
+    btScalar t = len2 > 0 ? (p - a).dot(ab) / len2 : 0;
+    t = std::clamp(t, btScalar(0), btScalar(1));
+    return (p - (a + ab * t)).length();
+}
+
+bool boxesMeet(const btVector3& lo, const btVector3& hi, const btVector3& lo2,
+               const btVector3& hi2) {
+    return lo.x() <= hi2.x() && lo2.x() <= hi.x() && lo.y() <= hi2.y() && lo2.y() <= hi.y() &&
+           lo.z() <= hi2.z() && lo2.z() <= hi.z();
+}
+
+bool sameQuat(const Quat& a, const Quat& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+}  // namespace
+
+bool PhysicsScene::ridesRigidly(const PhysicsBody& t) {
+    const Transform& own = *t.transform;
+    const Transform& host = *t.host->transform;
+    if (&own != &host &&
+        (own.parent() != &host || !sameVec(own.localPosition(), t.riderLocalPosition) ||
+         !sameQuat(own.localRotation(), t.riderLocalRotation) ||
+         !sameVec(own.localScale(), t.riderLocalScale))) {
+        return false;
     }
+    return sameVec(host.lossyScale(), t.riderHostScale);
+}
+
+void PhysicsScene::riderMoved(PhysicsBody& t, bool withItsBody) {
+    // Moved with its body, it keeps its reach; moved on its own, it has none till placed.
+    if (!withItsBody && t.riderBound && !ridesRigidly(t)) t.riderBound = false;
+    t.riderStale = ridersStale_ = true;
+    if (t.staleSlot != PhysicsBody::kNoSlot) return;
+    t.staleSlot = staleRiders_.size();
+    staleRiders_.push_back(&t);
+}
+
+void PhysicsScene::unlistRider(PhysicsBody& t) {
+    t.riderStale = false;
+    swapRemove(staleRiders_, &t, &PhysicsBody::staleSlot);
+}
+
+void PhysicsScene::placeRider(PhysicsBody& t) {
+    unlistRider(t);
+    btCollisionObject& o = t.object;
+    o.setWorldTransform(poseOf(*t.transform) * t.parts.front()->offset);
+    dynamics_->updateSingleAabb(&o);
+    // How far it reaches from its body's centre, for as long as it only rides along.
+    const Transform& own = *t.transform;
+    const Transform& host = *t.host->transform;
+    t.riderBound = &own == &host || own.parent() == &host;
+    t.riderLocalPosition = own.localPosition();
+    t.riderLocalRotation = own.localRotation();
+    t.riderLocalScale = own.localScale();
+    t.riderHostScale = host.lossyScale();
+    btVector3 centre;
+    btScalar radius;
+    o.getCollisionShape()->getBoundingSphere(centre, radius);
+    const btVector3 from = t.host->object.getWorldTransform().getOrigin();
+    const btScalar reach = (o.getWorldTransform() * centre - from).length() + radius;
+    // Room for the rounding of the poses as the body moves on.
+    t.riderReach = reach * btScalar(1.001) + btScalar(1e-3);
+}
+
+void PhysicsScene::placeRiders(std::uint32_t mask, const btVector3& a, const btVector3& b,
+                               btScalar radius) {
+    if (!ridersStale_) return;
+    btVector3 lo = a, hi = a;
+    lo.setMin(b);
+    hi.setMax(b);
+    // Backwards: placing one swaps the last of the list (already seen) into its place.
+    for (std::size_t i = staleRiders_.size(); i-- > 0;) {
+        PhysicsBody& t = *staleRiders_[i];
+        if (!t.inWorld || !t.quietRider()) {
+            unlistRider(t);
+            continue;
+        }
+        if (t.riderBound) {
+            // Cannot reach the query: placed when something can.
+            const btVector3& c = t.host->object.getWorldTransform().getOrigin();
+            const btScalar r = radius + t.riderReach;
+            if (c.x() < lo.x() - r || c.x() > hi.x() + r || c.y() < lo.y() - r ||
+                c.y() > hi.y() + r || c.z() < lo.z() - r || c.z() > hi.z() + r ||
+                distanceToSegment(c, a, b) > r) {
+                continue;
+            }
+        }
+        const Collider* c = t.parts.front()->collider;
+        if (!c || !((mask >> c->gameObject().layer()) & 1u)) continue;  // the query cannot see it
+        placeRider(t);
+    }
+    ridersStale_ = !staleRiders_.empty();
+}
+
+namespace {
+// Beyond what a heard body's bounds and motion say, how near a rider must come to be placed
+// for the step.
+constexpr btScalar kHeardRoom = 1.0f;
+// With more bodies heard than this, the step places every rider that moved.
+constexpr std::size_t kMostHeard = 64;
+}  // namespace
+
+void PhysicsScene::placeRidersForStep(float dt) {
+    if (!ridersStale_) return;
+    // Where the bodies someone hears may be during the step: their broadphase bounds, grown
+    // by how far the bounds may lag (boundsSlack_), by what the step may move them and some.
+    heardBounds_.clear();
+    bool all = false;
+    for (const auto& owned : bodies_) {
+        const PhysicsBody& h = *owned;
+        if (!h.heard || !h.inWorld || h.quietRider()) continue;
+        const btBroadphaseProxy* proxy = h.object.getBroadphaseHandle();
+        if (!proxy) continue;
+        if (heardBounds_.size() >= 2 * kMostHeard) {
+            all = true;
+            break;
+        }
+        // The broadphase's bounds, and the shape's where it is now (moved since it was bounded).
+        btVector3 lo, hi;
+        h.object.getCollisionShape()->getAabb(h.object.getWorldTransform(), lo, hi);
+        lo.setMin(proxy->m_aabbMin);
+        hi.setMax(proxy->m_aabbMax);
+        btVector3 centre;
+        btScalar radius;
+        h.object.getCollisionShape()->getBoundingSphere(centre, radius);
+        const btScalar move = (h.object.getLinearVelocity().length() +
+                               h.object.getAngularVelocity().length() * (centre.length() + radius)) *
+                              dt;
+        const btScalar grow = boundsSlack_ + 2 * move + kHeardRoom;
+        const btVector3 room(grow, grow, grow);
+        heardBounds_.push_back(lo - room);
+        heardBounds_.push_back(hi + room);
+    }
+    for (std::size_t i = staleRiders_.size(); i-- > 0;) {
+        PhysicsBody& t = *staleRiders_[i];
+        if (!t.inWorld || !t.quietRider()) {
+            unlistRider(t);
+            continue;
+        }
+        bool place = all || !t.riderBound;
+        if (!place) {
+            // Where it may be now (within its reach of its body's centre), and where the
+            // broadphase has it.
+            const btVector3& c = t.host->object.getWorldTransform().getOrigin();
+            const btVector3 reach(t.riderReach, t.riderReach, t.riderReach);
+            const btBroadphaseProxy* kept = t.object.getBroadphaseHandle();
+            for (std::size_t k = 0; k < heardBounds_.size() && !place; k += 2) {
+                const btVector3& lo = heardBounds_[k];
+                const btVector3& hi = heardBounds_[k + 1];
+                place = boxesMeet(c - reach, c + reach, lo, hi) ||
+                        (kept && boxesMeet(kept->m_aabbMin, kept->m_aabbMax, lo, hi));
+            }
+        }
+        if (place) placeRider(t);
+    }
+    ridersStale_ = !staleRiders_.empty();
 }
 
 btScalar PhysicsScene::drift(const PhysicsBody& b) const {
@@ -559,6 +713,8 @@ void PhysicsScene::rebuild(PhysicsBody* b) {
     o.setFriction(r->friction);
     o.setRestitution(r->bounciness);
     b->layer = b->owner->layer();
+    unlistRider(*b);
+    b->riderBound = false;  // its reach is measured when it is next placed
     addToWorld(b);
 }
 
@@ -813,7 +969,7 @@ void PhysicsScene::syncPoses(bool stepping) {
         if (!moved && !partsMoved) continue;
         seen_.push_back(t);
         if (b->quietRider()) {
-            b->riderStale = ridersStale_ = true;
+            riderMoved(*b, false);
             continue;
         }
         for (const ColliderRecord* r : b->children) {
@@ -963,7 +1119,7 @@ void PhysicsScene::step(float dt) {
     applyChangedSettings(dt);
     syncFor(true);
     // Quiet riders meet only bodies someone listens to, but those they must meet where they are.
-    placeRiders();
+    placeRidersForStep(dt);
     statics_.optimizeIncremental(1);
     // The step bounds every awake body where it starts (and a sleeping one stays where it
     // was bounded).
@@ -1002,7 +1158,7 @@ void PhysicsScene::writeBack() {
             if (!trigger->inWorld) continue;
             if (trigger->quietRider()) {
                 // Placed when a query or the next step needs it.
-                trigger->riderStale = ridersStale_ = true;
+                riderMoved(*trigger, true);  // the step moved its body, and it rode along
                 trigger->transform->setHasChanged(false);
                 continue;
             }
@@ -1263,9 +1419,10 @@ bool PhysicsScene::raycast(const Vec3& origin, const Vec3& direction, float maxD
     const float length = direction.magnitude();
     if (!(length > 0) || !(maxDistance >= 0) || !std::isfinite(length)) return false;
     sync();
-    return queries_->Raycast(toBt(origin), toBt(direction / length),
-                             std::min(maxDistance, kMaxQueryDistance), mask, triggers,
-                             freshBounds(mask, triggers), hit);
+    const btVector3 from = toBt(origin), dir = toBt(direction / length);
+    const btScalar reach = std::min(maxDistance, kMaxQueryDistance);
+    const bool statics = freshBounds(mask, triggers, from, from + dir * reach, 0);
+    return queries_->Raycast(from, dir, reach, mask, triggers, statics, hit);
 }
 
 int PhysicsScene::overlapBox(const Vec3& center, const Vec3& half, const Quat& rotation,
@@ -1273,8 +1430,10 @@ int PhysicsScene::overlapBox(const Vec3& center, const Vec3& half, const Quat& r
     out.clear();
     const Vec3 h(std::abs(half.x), std::abs(half.y), std::abs(half.z));
     sync();
+    const btVector3 c = toBt(center);
+    const bool statics = freshBounds(mask, triggers, c, c, toBt(h).length());
     return queries_->OverlapBox(toBt(center, rotation.normalized()), toBt(h), mask, triggers,
-                                freshBounds(mask, triggers), out);
+                                statics, out);
 }
 
 bool PhysicsScene::boxCast(const Vec3& center, const Vec3& half, const Quat& rotation,
@@ -1285,9 +1444,11 @@ bool PhysicsScene::boxCast(const Vec3& center, const Vec3& half, const Quat& rot
     if (!(length > 0) || !(maxDistance >= 0) || !std::isfinite(length)) return false;
     const Vec3 h(std::abs(half.x), std::abs(half.y), std::abs(half.z));
     sync();
-    return queries_->BoxCast(toBt(center, rotation.normalized()), toBt(h), toBt(direction / length),
-                             std::min(maxDistance, kMaxQueryDistance), mask, triggers,
-                             freshBounds(mask, triggers), hit);
+    const btVector3 from = toBt(center), dir = toBt(direction / length);
+    const btScalar reach = std::min(maxDistance, kMaxQueryDistance);
+    const bool statics = freshBounds(mask, triggers, from, from + dir * reach, toBt(h).length());
+    return queries_->BoxCast(toBt(center, rotation.normalized()), toBt(h), dir, reach, mask,
+                             triggers, statics, hit);
 }
 
 }  // namespace ew::detail

@@ -126,10 +126,24 @@ private:
     void placeStaticLeaf(PhysicsBody* body);
     /// True when no moving body has a collider on the mask's layers.
     bool onlyStatics(std::uint32_t mask);
-    /// Bring the quiet riders (see PhysicsBody::quietRider) that moved to their transforms.
-    void placeRiders();
-    /// onlyStatics, after placing the moved quiet riders if the query can see them.
-    bool freshBounds(std::uint32_t mask, bool triggers);
+    /// Bring the quiet riders (see PhysicsBody::quietRider) that moved to their transforms:
+    /// every one on the mask's layers that may reach within `radius` of the segment from `a`
+    /// to `b`.
+    void placeRiders(std::uint32_t mask, const btVector3& a, const btVector3& b,
+                     btScalar radius);
+    /// A quiet rider's transform moved (`withItsBody`: the step moved its body): it is put in
+    /// place when needed.
+    void riderMoved(PhysicsBody& rider, bool withItsBody);
+    void unlistRider(PhysicsBody& rider);
+    /// The same for the step: the riders that may meet a body someone hears, or that sit
+    /// where such a body may meet them.
+    void placeRidersForStep(float dt);
+    void placeRider(PhysicsBody& rider);
+    /// The rider only moved with its body since it was placed (PhysicsBody::riderReach holds).
+    static bool ridesRigidly(const PhysicsBody& rider);
+    /// onlyStatics, after placing the moved quiet riders the query can reach, if it sees them.
+    bool freshBounds(std::uint32_t mask, bool triggers, const btVector3& a, const btVector3& b,
+                     btScalar radius);
     /// How far `b` has moved since its broadphase bounds were taken.
     btScalar drift(const PhysicsBody& b) const;
     static void noteBounded(PhysicsBody& b);
@@ -161,6 +175,7 @@ private:
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;
     std::vector<PhysicsBody*> rigidBodies_;  // kinematic and dynamic
     std::vector<PhysicsBody*> dirty_;
+    std::vector<PhysicsBody*> staleRiders_;  // quiet riders with riderStale set
     std::vector<ColliderRecord*> pending_;
     std::vector<ColliderRecord*> placing_;
     std::vector<ColliderRecord*> seenRecords_;
@@ -177,6 +192,7 @@ private:
     std::vector<ContactPoint> flipped_;
     std::vector<Component*> receivers_;
     std::vector<btBroadphaseProxy*> proxies_;  // scratch for finding and dropping pairs
+    std::vector<btVector3> heardBounds_;  // scratch: lo, hi of each heard body a step may reach
 };
 
 }  // namespace ew::detail

@@ -16,6 +16,12 @@ PhysicsBody* bodyOf(const btBroadphaseProxy* proxy) {
     return object ? static_cast<PhysicsBody*>(object->getUserPointer()) : nullptr;
 }
 
+// A quiet rider that moved but was not put in place: the query cannot reach where it is now
+// (PhysicsScene::placeRiders), and where it was is not where it is.
+bool leftBehind(const PhysicsBody& body) {
+    return body.riderStale && body.quietRider();
+}
+
 bool wanted(const PhysicsBody& body, const ColliderRecord& r, std::uint32_t mask,
             bool hitTriggers) {
     if (!r.collider) return false;
@@ -60,7 +66,7 @@ struct RayCandidates : Candidates {
 
     void visit(PhysicsBody& b) override {
         PhysicsBody* body = &b;
-        if (!body->inWorld) return;
+        if (!body->inWorld || leftBehind(*body)) return;
         forEachShape(*body, [&](const ColliderRecord& r, const btCollisionShape& shape,
                                 const btTransform& xf) {
             if (!wanted(*body, r, mask, triggers)) return;
@@ -85,7 +91,7 @@ struct BoxCandidates : Candidates {
 
     void visit(PhysicsBody& b) override {
         PhysicsBody* body = &b;
-        if (!body->inWorld) return;
+        if (!body->inWorld || leftBehind(*body)) return;
         forEachShape(*body, [&](const ColliderRecord& r, const btCollisionShape& shape,
                                 const btTransform& xf) {
             if (wanted(*body, r, mask, triggers) && ShapeTests::OverlapBox(shape, xf, box, half)) {
@@ -121,7 +127,7 @@ struct SweepCandidates : Candidates {
 
     void visit(PhysicsBody& b) override {
         PhysicsBody* body = &b;
-        if (!body->inWorld) return;
+        if (!body->inWorld || leftBehind(*body)) return;
         forEachShape(*body, [&](const ColliderRecord& r, const btCollisionShape& shape,
                                 const btTransform& xf) {
             if (!wanted(*body, r, mask, triggers)) return;

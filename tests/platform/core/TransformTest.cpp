@@ -118,6 +118,27 @@ TEST_P(WorldValues, FollowEveryChangeAtOnce) {
     rig.expectAll();
 }
 
+// The rotation, the position and the matrix are kept apart: reading one of them
+// before a change (which brings only that one up to date, and the ancestors' with
+// it) must not leave another stale value behind once something moves.
+TEST_P(WorldValues, FollowEveryChangeWhenOnlyOneKindWasRead) {
+    const std::function<void(const Transform&)> reads[] = {
+        [](const Transform& t) { (void)t.rotation(); },
+        [](const Transform& t) { (void)t.position(); },
+        [](const Transform& t) { (void)t.lossyScale(); },
+        [](const Transform& t) { (void)t.localToWorldMatrix(); },
+    };
+    for (std::size_t i = 0; i < std::size(reads); ++i) {
+        SCOPED_TRACE("read kind " + std::to_string(i));
+        Rig rig;
+        for (const Transform* t : rig.all()) reads[i](*t);
+        GetParam().apply(rig);
+        for (const Transform* t : rig.all()) reads[i](*t);
+        GetParam().apply(rig);
+        rig.expectAll();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Transform, WorldValues,
     ::testing::Values(

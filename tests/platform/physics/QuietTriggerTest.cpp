@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,83 @@ TEST_F(QuietTriggers, AListenerFromTheStartHearsTheFirstOverlapOnce) {
     run(2);
     EXPECT_EQ(log->triggers.size(), 3u);
     EXPECT_GT(pairs(), 0u);
+}
+
+// Riders are put in place only for the queries that can reach them: wherever small or large
+// moves took one, a query finds the sphere exactly where its transform says, and nothing where
+// it was (where the broadphase may still have it).
+TEST_F(QuietTriggers, AreFoundExactlyWhereTheyAreAfterEveryNudge) {
+    const std::uint32_t mate = LayerMask::GetMask({"Mate"});
+    struct Probe {
+        float x;       // across the sphere (radius 1.5), from its centre
+        bool inside;
+    };
+    const Probe probes[] = {{1.45f, true}, {-1.45f, true}, {1.55f, false}, {-1.55f, false}};
+    const float nudges[] = {0.02f, 0.05f, 0.2f, 0.45f, 0.6f, 1.0f, 3.0f, -0.3f, -0.04f, -5.0f};
+    walker->isKinematic = true;  // only code moves it
+    run(3);
+    std::vector<Collider*> found;
+    for (float nudge : nudges) {
+        // In code between steps, and again through the step (MovePosition).
+        for (bool stepped : {false, true}) {
+            const Vec3 was = sphere->transform().position();
+            const Vec3 to = walker->transform().position() + Vec3(nudge, 0, 0);
+            if (stepped) {
+                walker->MovePosition(to);
+                run(1);
+            } else {
+                walker->transform().setPosition(to);
+            }
+            if (std::fabs(nudge) > 1.6f) {
+                // Asked first where it was, before anything near where it went.
+                RaycastHit hit;
+                EXPECT_FALSE(Physics::Raycast({was.x, was.y, was.z - 10}, {0, 0, 1}, 20, mate, hit,
+                                              QueryTriggerInteraction::Collide))
+                    << "nudge " << nudge << (stepped ? " stepped" : "");
+            }
+            const Vec3 at = sphere->transform().position();
+            ASSERT_NEAR(at.x, to.x, 1e-4f);
+            for (const Probe& p : probes) {
+                SCOPED_TRACE("nudge " + std::to_string(nudge) + (stepped ? " stepped" : "") +
+                             ", probe at " + std::to_string(p.x));
+                RaycastHit hit;
+                const bool ray = Physics::Raycast({at.x + p.x, at.y, at.z - 10}, {0, 0, 1}, 20,
+                                                  mate, hit, QueryTriggerInteraction::Collide);
+                EXPECT_EQ(ray, p.inside);
+                if (ray) {
+                    EXPECT_EQ(hit.collider(), sphere);
+                }
+                const int boxes = Physics::OverlapBox({at.x + p.x, at.y, at.z},
+                                                      {0.01f, 0.01f, 0.01f}, Quat::identity(),
+                                                      mate, found, QueryTriggerInteraction::Collide);
+                EXPECT_EQ(boxes, p.inside ? 1 : 0);
+            }
+        }
+    }
+}
+
+// Walked slowly into a listening post, out of it and back, the rider is heard each time it
+// starts touching: the step puts it in place once it comes near a body someone hears.
+TEST_F(QuietTriggers, AreHeardEachTimeTheyWalkIntoAListenerAgain) {
+    auto* log = post->gameObject().AddComponent<ContactLog>();
+    walker->isKinematic = true;
+    walker->transform().setPosition({-6, 1, 0});
+    run(2);
+    ASSERT_TRUE(log->triggers.empty());
+    // The sphere's edge meets the post's face (x 1.0) with the walker at x -0.5.
+    auto walkTo = [&](float x) {
+        const float from = walker->transform().position().x;
+        const int steps = 60;
+        for (int i = 1; i <= steps; ++i) {
+            walker->MovePosition(Vec3(from + (x - from) * static_cast<float>(i) / steps, 1, 0));
+            run(1);
+        }
+    };
+    walkTo(0);
+    EXPECT_EQ(log->triggers, (std::vector<std::string>{"LockOn"}));
+    walkTo(-4);
+    walkTo(0);
+    EXPECT_EQ(log->triggers, (std::vector<std::string>{"LockOn", "LockOn"}));
 }
 
 // The sphere changing what it is: still found by the lock-on ray wherever it went.
