@@ -13,9 +13,33 @@ namespace ew::ui {
 
 EW_REGISTER_COMPONENT(RectTransform)
 
+RectTransform::RectTransform() {
+    ++population_;
+    rectInputsChanged();
+}
+
+RectTransform::~RectTransform() {
+    ++population_;
+    rectInputsChanged();
+}
+
+void RectTransform::Awake() {
+    // Content and templates fill the fields in directly, after construction.
+    rectInputsChanged();
+}
+
+RectTransform* RectTransform::cachedParentRect() const {
+    const Transform* p = transform().parent();
+    if (p != parentSeen_ || parentPopulationSeen_ != population_) {
+        parentSeen_ = p;
+        parentRect_ = p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+        parentPopulationSeen_ = population_;
+    }
+    return parentRect_;
+}
+
 RectTransform* RectTransform::parentRect() const {
-    Transform* p = transform().parent();
-    return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+    return cachedParentRect();
 }
 
 Rect RectTransform::parentRectOrEmpty() const {
@@ -23,14 +47,26 @@ Rect RectTransform::parentRectOrEmpty() const {
     return p ? p->rect() : Rect{};
 }
 
+bool RectTransform::rectCurrent() const {
+    for (const RectTransform* r = this; r; r = r->cachedParentRect()) {
+        if (r->rectStampSeen_ != rectStamp_ || r->transform().parent() != r->rectParentSeen_)
+            return false;
+    }
+    return true;
+}
+
 Rect RectTransform::rect() const {
+    if (rectCurrent()) return rect_;
     Vec2 size = sizeDelta_;
     if (!canvasDriven_) {
         Rect parent = parentRectOrEmpty();
         size.x += (anchorMax_.x - anchorMin_.x) * parent.width;
         size.y += (anchorMax_.y - anchorMin_.y) * parent.height;
     }
-    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+    rect_ = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+    rectStampSeen_ = rectStamp_;
+    rectParentSeen_ = transform().parent();
+    return rect_;
 }
 
 Vec2 RectTransform::referencePoint() const {
@@ -68,13 +104,26 @@ void RectTransform::applyLayout(bool recursive) {
 }
 
 void RectTransform::applyChildren() {
-    for (Transform* child : transform().children()) {
-        if (RectTransform* rt = child->gameObject().GetComponent<RectTransform>())
-            rt->applyLayout(true);
+    // The children's RectTransforms are remembered while the children and the
+    // set of RectTransforms stay the same: the layout walks every frame.
+    const std::vector<Transform*>& kids = transform().children();
+    bool same = childrenPopulationSeen_ == population_ && kids.size() == children_.size();
+    for (std::size_t i = 0; same && i < kids.size(); ++i) same = children_[i].transform == kids[i];
+    if (!same) {
+        children_.clear();
+        for (const Transform* child : kids)
+            children_.push_back({child, child->gameObject().GetComponent<RectTransform>()});
+        childrenPopulationSeen_ = population_;
+    }
+    for (const ChildSlot& child : children_) {
+        if (child.rect) child.rect->applyLayout(true);
     }
 }
 
 void RectTransform::driveAsCanvas(Vec2 sizeInUnits, Vec3 position, float scale) {
+    if (!canvasDriven_ || sizeDelta_ != sizeInUnits || anchorMin_ != Vec2::zero() ||
+        anchorMax_ != Vec2::zero())
+        rectInputsChanged();
     canvasDriven_ = true;
     sizeDelta_ = sizeInUnits;
     anchorMin_ = anchorMax_ = Vec2::zero();
@@ -87,18 +136,21 @@ void RectTransform::driveAsCanvas(Vec2 sizeInUnits, Vec3 position, float scale) 
 
 void RectTransform::setAnchorMin(Vec2 v) {
     syncFromTransform();
+    if (anchorMin_ != v) rectInputsChanged();
     anchorMin_ = v;
     applyLayout();
 }
 
 void RectTransform::setAnchorMax(Vec2 v) {
     syncFromTransform();
+    if (anchorMax_ != v) rectInputsChanged();
     anchorMax_ = v;
     applyLayout();
 }
 
 void RectTransform::setPivot(Vec2 v) {
     syncFromTransform();
+    if (pivot_ != v) rectInputsChanged();
     pivot_ = v;
     applyLayout();
 }
@@ -111,6 +163,7 @@ void RectTransform::setAnchoredPosition(Vec2 v) {
 
 void RectTransform::setSizeDelta(Vec2 v) {
     syncFromTransform();
+    if (sizeDelta_ != v) rectInputsChanged();
     sizeDelta_ = v;
     applyLayout();
 }
@@ -128,6 +181,7 @@ Vec2 RectTransform::offsetMax() const {
 void RectTransform::setOffsetMin(Vec2 v) {
     Vec2 d = v - offsetMin();
     syncFromTransform();
+    if (d != Vec2::zero()) rectInputsChanged();
     sizeDelta_ -= d;
     anchoredPosition_ += Vec2(d.x * (1 - pivot_.x), d.y * (1 - pivot_.y));
     applyLayout();
@@ -136,6 +190,7 @@ void RectTransform::setOffsetMin(Vec2 v) {
 void RectTransform::setOffsetMax(Vec2 v) {
     Vec2 d = v - offsetMax();
     syncFromTransform();
+    if (d != Vec2::zero()) rectInputsChanged();
     sizeDelta_ += d;
     anchoredPosition_ += Vec2(d.x * pivot_.x, d.y * pivot_.y);
     applyLayout();

@@ -29,18 +29,50 @@ namespace {
 constexpr float kTextFitStep = 0.05f;
 }  // namespace
 
-TextSettings Text::settings() const {
+TextSettings Text::ownSettings() const {
     TextSettings s;
     s.font = Font::get(fontStyle);
-    s.fontSize = drawnFontSize();
-    const Canvas* c = canvas();
-    s.pixelsPerUnit = c ? c->scaleFactor() : 1;
     s.alignment = alignment;
     s.horizontalOverflow = horizontalOverflow;
     s.verticalOverflow = verticalOverflow;
     s.lineSpacing = lineSpacing;
     if (const RectTransform* rt = rectTransform()) s.rect = rt->rect();
     return s;
+}
+
+TextSettings Text::settings() const {
+    TextSettings s = ownSettings();
+    const Canvas* c = canvas();
+    s.fontSize = c ? fontSize * c->textScale() : fontSize;
+    s.pixelsPerUnit = c ? c->scaleFactor() : 1;
+    return s;
+}
+
+TextSettings Text::settings(const DrawContext& context) const {
+    // Drawn under a root canvas, the nearest canvas's text scale and scale
+    // factor are the root's.
+    TextSettings s = ownSettings();
+    s.fontSize = fontSize * context.root->textScale();
+    s.pixelsPerUnit = context.scaleFactor;
+    return s;
+}
+
+bool Text::geometryUnchanged(const DrawContext& context) {
+    if (!context.root) return false;
+    const TextSettings s = settings(context);
+    const Color32 c = vertexColor();
+    const bool same = drawn_ && text == drawnText_ && sameSettings(s, drawnSettings_) &&
+                      c == drawnColor_ && fontSize == drawnFontSize_ &&
+                      context.atlasGeneration == drawnAtlas_;
+    if (!same) {
+        drawnText_ = text;
+        drawnSettings_ = s;
+        drawnColor_ = c;
+        drawnFontSize_ = fontSize;
+        drawnAtlas_ = context.atlasGeneration;
+        drawn_ = true;
+    }
+    return same;
 }
 
 const TextLayoutResult& Text::currentLayout() {
