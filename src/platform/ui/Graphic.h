@@ -18,9 +18,9 @@ class Canvas;
 class RectTransform;
 
 /// Something a canvas draws: an image, a raw image, a text, or a game's own
-/// kind. Each frame it is drawn, its geometry is built afresh: the graphic
-/// fills a VertexBuilder (OnPopulateMesh), every mesh effect on its object
-/// rewrites it, and the UI places it on the screen. A graphic that can tell
+/// kind. To build its geometry the graphic fills a VertexBuilder
+/// (OnPopulateMesh), every mesh effect on its object rewrites it, and the UI
+/// places it on the screen. A graphic that can tell
 /// that nothing it is built from changed (geometryUnchanged) and has no mesh
 /// effect is not built again: the UI draws the vertices it placed last time. Graphics draw in hierarchy
 /// order (children over their parent, later siblings over earlier ones);

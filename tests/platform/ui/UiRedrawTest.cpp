@@ -85,7 +85,7 @@ Scene buildScene(UiFixture& f) {
     s.picture->AddComponent<ui::RawImage>()->texture = pictureTexture();
     s.painted = f.makeBox("Painted", s.canvas, {-300, 200}, {50, 50});
     s.painted->AddComponent<GreenEffect>();
-    s.spare = f.makeBox("Spare", s.canvas, {0, -250}, {80, 30}, false);
+    s.spare = f.makeBox("Spare", s.canvas, {450, -250}, {80, 30}, false);
     return s;
 }
 
@@ -249,6 +249,7 @@ TEST(UiRedraw, AHiddenPanelChangedWhileHiddenShowsItsChangesWhenShownAgain) {
         g.makeBox("Badge", t.panel, {0, 0}, {30, 30});
         t.image(t.bar).color = Color(0, 1, 0, 1);
         g.world.Destroy(t.row);
+        g.frame();  // the row goes at the end of this frame
     });
     EXPECT_EQ(shown, expected);
 }
@@ -257,7 +258,7 @@ TEST(UiRedraw, PointerTargetsFollowChangesToTheTree) {
     UiFixture f;
     Scene s = buildScene(f);
     f.frame();
-    const Vec2 spareCentre{640, 360 + 250};
+    const Vec2 spareCentre{640 + 450, 360 + 250};
     EXPECT_EQ(f.ui().raycast(spareCentre), nullptr) << "nothing there yet";
     auto* added = s.spare->AddComponent<ui::Image>();
     EXPECT_EQ(f.ui().raycast(spareCentre), added);
