@@ -112,10 +112,17 @@ class RectTransform : public Component {
     };
 
     Vec2 referencePoint() const;
+    Vec2 referencePointIn(const Rect& parent) const;
     Rect parentRectOrEmpty() const;
     /// Picks up a move of the Transform made since the layout last placed it.
     void syncFromTransform() const;
-    void applyChildren();
+    /// Lay out under a parent whose rectangle (up to date) is `parent`.
+    void place(const Rect& parent, bool recursive);
+    void placeChildren(const Rect& mine);
+    Transform& ownTransform() const;
+    /// This rectangle, given its parent's (up to date).
+    Rect rectUnder(const Rect& parent) const;
+    Rect computeRect(const Rect& parent) const;
     /// The parent's RectTransform, remembered while the parent and the set of
     /// RectTransforms in the world stay the same.
     RectTransform* cachedParentRect() const;
@@ -141,6 +148,7 @@ class RectTransform : public Component {
     bool hasWritten_ = false;
     bool canvasDriven_ = false;
 
+    mutable Transform* transform_ = nullptr;
     mutable Rect rect_;
     mutable std::uint64_t rectStampSeen_ = 0;  // 0: never worked out
     mutable const Transform* rectParentSeen_ = nullptr;
