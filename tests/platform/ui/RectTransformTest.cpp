@@ -311,10 +311,11 @@ TEST(RectTransformLayout, ARectangleReadRightAfterAChangeAboveItSeesTheChange) {
          },
          {180, 280}},
         {"its parent moved to another parent, a sibling read first",
-         [](UiFixture& f, GameObject*, GameObject* b, GameObject*, GameObject* d) {
+         [](UiFixture& f, GameObject*, GameObject* b, GameObject* c, GameObject* d) {
              GameObject* e = f.makeRect("E", b, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, false);
              const ui::RectTransform* re = e->GetComponent<ui::RectTransform>();
              EXPECT_EQ(re->rect().size(), Vec2(620, 700));
+             EXPECT_EQ(c->GetComponent<ui::RectTransform>()->rect().size(), Vec2(620, 700));
              b->transform().SetParent(&d->transform(), false);
              EXPECT_EQ(re->rect().size(), Vec2(180, 280));
          },
