@@ -294,7 +294,9 @@ void UiSystem::append(UiDrawList& list, const ew::Image* texture, const Rect* cl
     const auto base = static_cast<std::uint32_t>(list.vertices.size());
     const auto first = static_cast<std::uint32_t>(list.indices.size());
     list.vertices.insert(list.vertices.end(), vertices.begin(), vertices.end());
-    for (std::uint32_t i : indices) list.indices.push_back(base + i);
+    list.indices.resize(first + indices.size());
+    std::uint32_t* out = list.indices.data() + first;
+    for (std::size_t k = 0; k < indices.size(); ++k) out[k] = base + indices[k];
     const Rect c = clip ? *clip : Rect{};
     if (!list.commands.empty()) {
         UiDrawCommand& last = list.commands.back();
