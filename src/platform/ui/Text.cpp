@@ -64,6 +64,7 @@ bool Text::geometryUnchanged(const DrawContext& context) {
     const bool same = drawn_ && text == drawnText_ && sameSettings(s, drawnSettings_) &&
                       c == drawnColor_ && fontSize == drawnFontSize_ &&
                       context.atlasGeneration == drawnAtlas_;
+    buildPending_ = !same;
     if (!same) {
         drawnText_ = text;
         drawnSettings_ = s;
@@ -76,7 +77,10 @@ bool Text::geometryUnchanged(const DrawContext& context) {
 }
 
 const TextLayoutResult& Text::currentLayout() {
-    TextSettings s = settings();
+    return layoutFor(settings());
+}
+
+const TextLayoutResult& Text::layoutFor(const TextSettings& s) {
     if (!laidOut_ || laidOutText_ != text || !sameSettings(s, laidOutSettings_) ||
         layout_.atlasGeneration != UiAtlas::instance().generation()) {
         TextLayout::layout(text, s, layout_);
@@ -98,7 +102,10 @@ const TextLayoutResult& Text::currentLayout() {
 }
 
 void Text::OnPopulateMesh(VertexBuilder& vb) {
-    const TextLayoutResult& l = currentLayout();
+    // Built for the UI right after it asked: the settings it was asked with are the ones a
+    // search for the canvas would find.
+    const TextLayoutResult& l = buildPending_ ? layoutFor(drawnSettings_) : currentLayout();
+    buildPending_ = false;
     const Color32 c = vertexColor();
     for (const GlyphQuad& g : l.glyphs) {
         addQuad(vb, Rect::MinMax(g.min, g.max), Rect::MinMax(g.uvMin, g.uvMax), c);

@@ -53,6 +53,8 @@ class Text : public Graphic {
     TextSettings settings(const DrawContext& context) const;
     /// The settings without the canvas's part.
     TextSettings ownSettings() const;
+    /// The layout for `s`, laid out again only when something changed.
+    const TextLayoutResult& layoutFor(const TextSettings& s);
 
     TextLayoutResult layout_;
     std::string laidOutText_;
@@ -66,6 +68,7 @@ class Text : public Graphic {
     float drawnFontSize_ = 0;
     std::uint64_t drawnAtlas_ = 0;
     bool drawn_ = false;
+    bool buildPending_ = false;  // answered "changed": the UI builds next, with drawnSettings_
 };
 
 }  // namespace ew::ui
