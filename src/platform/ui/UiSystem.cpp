@@ -85,9 +85,9 @@ void UiSystem::sceneUnloading() {
     events_.reset();
 }
 
-bool UiSystem::treeMatches(GameObject& o, std::uint32_t& node) const {
+bool UiSystem::treeMatches(GameObject& o, std::uint32_t& node) {
     if (node >= nodes_.size()) return false;
-    const CachedNode& n = nodes_[node];
+    CachedNode& n = nodes_[node];
     if (n.object != &o || n.serial != o.serial()) return false;
     const auto& components = o.components();
     if (components.size() != n.componentCount) return false;
@@ -97,6 +97,7 @@ bool UiSystem::treeMatches(GameObject& o, std::uint32_t& node) const {
     }
     const std::vector<Transform*>& children = o.transform().children();
     if (children.size() != n.childCount) return false;
+    n.checked = treeCheck_;
     // What lies under an inactive object is not drawn: it is checked when it shows again.
     if (!o.activeInHierarchy()) {
         node = n.end;
@@ -136,12 +137,14 @@ void UiSystem::record(GameObject& o) {
     for (std::uint32_t k = 0; k < n.graphicCount; ++k) nodeGraphics_[n.firstGraphic + k].effects = effects;
     const std::vector<Transform*>& children = o.transform().children();
     n.childCount = static_cast<std::uint32_t>(children.size());
+    n.checked = treeCheck_;
     nodes_.push_back(n);
     for (Transform* child : children) record(child->gameObject());
     nodes_[index].end = static_cast<std::uint32_t>(nodes_.size());
 }
 
 void UiSystem::refreshTree(const std::vector<Canvas*>& roots) {
+    ++treeCheck_;
     bool same = roots == treeRoots_;
     std::uint32_t node = 0;
     for (std::size_t i = 0; same && i < roots.size(); ++i)
@@ -158,6 +161,9 @@ void UiSystem::refreshTree(const std::vector<Canvas*>& roots) {
 std::uint32_t UiSystem::visit(std::uint32_t i, const Rect* clip, Group group, const Canvas& root,
                               float scaleFactor, std::vector<Entry>& out, bool prepare) {
     const CachedNode& n = nodes_[i];
+    // A node not compared this frame lay under an inactive object then (shown since by a
+    // canvas element): its object may be gone. It is compared, and drawn, from the next frame.
+    if (n.checked != treeCheck_) return n.end;
     GameObject& o = *n.object;
     if (!o.activeInHierarchy()) return n.end;
     if (n.group && n.group->enabled()) {

@@ -107,6 +107,7 @@ class UiSystem : public Subsystem {
         std::uint32_t firstGraphic, graphicCount;
         std::uint32_t firstElement, elementCount;
         std::uint32_t childCount;
+        std::uint64_t checked;  // the comparison that last found it as it is
         const CanvasGroup* group;  // the object's first of each, or nullptr
         const RectMask2D* mask;
         const RectTransform* rect;
@@ -131,7 +132,7 @@ class UiSystem : public Subsystem {
     void collect(std::vector<Entry>& out, bool prepare);
     /// Bring the remembered trees up to date with the live ones.
     void refreshTree(const std::vector<Canvas*>& roots);
-    bool treeMatches(GameObject& o, std::uint32_t& node) const;
+    bool treeMatches(GameObject& o, std::uint32_t& node);
     void record(GameObject& o);
     /// Visit node `i` and its subtree; returns the node after the subtree.
     std::uint32_t visit(std::uint32_t i, const Rect* clip, Group group, const Canvas& root,
@@ -153,6 +154,7 @@ class UiSystem : public Subsystem {
     std::vector<Canvas*> layoutRoots_, collectRoots_;
     std::vector<Canvas*> treeRoots_;
     std::vector<CachedNode> nodes_;
+    std::uint64_t treeCheck_ = 0;  // counts the comparisons
     std::vector<CachedComponent> nodeComponents_;
     std::vector<CachedGraphic> nodeGraphics_;
     std::vector<CachedElement> nodeElements_;

@@ -8,6 +8,7 @@
 #include "UiFixture.h"
 #include "platform/core/Register.h"
 #include "platform/ui/BaseMeshEffect.h"
+#include "platform/ui/CanvasElement.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask2D.h"
@@ -31,6 +32,19 @@ class GreenEffect : public ui::BaseMeshEffect {
     }
 };
 EW_REGISTER_COMPONENT(GreenEffect)
+
+/// Shows `target` when asked, just before the canvas is drawn.
+class ShowOnDraw : public Component, public ui::ICanvasElement {
+    EW_COMPONENT(ShowOnDraw, Component)
+  public:
+    GameObject* target = nullptr;
+    bool show = false;
+    void updateBeforeDraw() override {
+        if (show && target) target->SetActive(true);
+        show = false;
+    }
+};
+EW_REGISTER_COMPONENT(ShowOnDraw)
 
 namespace {
 
@@ -252,6 +266,42 @@ TEST(UiRedraw, AHiddenPanelChangedWhileHiddenShowsItsChangesWhenShownAgain) {
         g.frame();  // the row goes at the end of this frame
     });
     EXPECT_EQ(shown, expected);
+}
+
+TEST(UiRedraw, APanelShownWhileTheCanvasIsPreparedDrawsWhatIsLeftUnderIt) {
+    // The panel's grandchild goes while the panel is hidden; a canvas element then shows the
+    // panel just before drawing. Nothing of the gone object may be touched.
+    auto build = [](UiFixture& f, GameObject*& panel, GameObject*& leaf, ShowOnDraw*& shower) {
+        GameObject* canvas = f.makeCanvas();
+        shower = f.makeBox("Shower", canvas, {0, 0}, {10, 10}, false)->AddComponent<ShowOnDraw>();
+        panel = f.makeBox("Panel", canvas, {0, 0}, {300, 200});
+        GameObject* holder = f.makeBox("Holder", panel, {0, 0}, {200, 100});
+        leaf = f.makeBox("Leaf", holder, {0, 0}, {50, 50});
+        f.makeBox("Other", holder, {60, 0}, {20, 20});
+        shower->target = panel;
+    };
+    UiFixture f;
+    GameObject *panel = nullptr, *leaf = nullptr;
+    ShowOnDraw* shower = nullptr;
+    build(f, panel, leaf, shower);
+    f.frame();
+    panel->SetActive(false);
+    f.frame();
+    f.world.Destroy(leaf);
+    f.frame();  // the leaf goes at the end of this frame
+    f.frame();
+    shower->show = true;
+    f.frame();
+    EXPECT_TRUE(panel->activeInHierarchy());
+    f.frame();
+    const std::vector<double> shown = flatten(f.ui().drawList());
+
+    UiFixture g;
+    build(g, panel, leaf, shower);
+    g.world.Destroy(leaf);
+    g.frame();
+    g.frame();
+    EXPECT_EQ(shown, flatten(g.ui().drawList()));
 }
 
 TEST(UiRedraw, PointerTargetsFollowChangesToTheTree) {
