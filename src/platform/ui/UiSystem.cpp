@@ -274,6 +274,11 @@ void UiSystem::emit(const Entry& e, UiDrawList& list) {
     if (!(unchanged && placed.valid && placed.alpha == e.alpha && placed.screenHeight == height &&
           placed.atlasGeneration == context.atlasGeneration && placed.toWorld == toWorld)) {
         g.buildMesh(builder_);
+        // Room to grow (a count that gains a digit) without allocating each time it does.
+        const std::size_t vertexCount = builder_.vertices().size();
+        const std::size_t indexCount = builder_.indices().size();
+        if (placed.vertices.capacity() < vertexCount) placed.vertices.reserve(2 * vertexCount);
+        if (placed.indices.capacity() < indexCount) placed.indices.reserve(2 * indexCount);
         placed.vertices.clear();
         for (const UiVertex& v : builder_.vertices()) {
             Vec3 p = toWorld.MultiplyPoint3x4({v.position.x, v.position.y, 0});
