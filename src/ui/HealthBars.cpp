@@ -33,21 +33,33 @@ bool HealthBars::Raycast(Vec2 screenPoint) const {
     return false;
 }
 
-bool HealthBars::place(const HealthBar& bar, const Camera& camera, ui::Rect& outer,
-                       float& opacity) const {
-    const float fill = bar.fill();
-    if (fill <= 0 || (fill >= 1 && !showFull)) return false;
+bool HealthBars::view(const Camera& camera, View& out) const {
     const ui::Canvas* c = canvas();
     if (!c) return false;
+    out.eye = camera.transform().position();
+    out.pivot = transform().position();
+    out.scale = c->scaleFactor();
+    return true;
+}
+
+bool HealthBars::place(const HealthBar& bar, const Camera& camera, ui::Rect& outer,
+                       float& opacity) const {
+    View v;
+    return view(camera, v) && placeIn(bar, camera, v, outer, opacity);
+}
+
+bool HealthBars::placeIn(const HealthBar& bar, const Camera& camera, const View& v,
+                         ui::Rect& outer, float& opacity) const {
+    const float fill = bar.fill();
+    if (fill <= 0 || (fill >= 1 && !showFull)) return false;
     const Vec3 at = bar.transform().position();
-    const float distance = Vec3::Distance(at, camera.transform().position());
+    const float distance = Vec3::Distance(at, v.eye);
     if (!(distance < maxDistance)) return false;
     const Vec3 screen = camera.WorldToScreenPoint(at);
     if (screen.z <= camera.nearClipPlane) return false;
-    const float s = c->scaleFactor();
+    const float s = v.scale;
     if (!(s > 0)) return false;
-    const Vec3 pivot = transform().position();
-    const Vec2 anchor{(screen.x - pivot.x) / s, (screen.y - pivot.y) / s};
+    const Vec2 anchor{(screen.x - v.pivot.x) / s, (screen.y - v.pivot.y) / s};
     const float far = std::clamp(
         (distance - nearDistance) / std::max(maxDistance - nearDistance, 1e-3f), 0.0f, 1.0f);
     const float k = 1 - (1 - kFarScale) * far;
@@ -63,12 +75,14 @@ void HealthBars::OnPopulateMesh(ui::VertexBuilder& vb) {
     if (!camera) return;
     const Vec2 w = ui::UiAtlas::instance().whiteUv();
     const ui::Rect uv{w.x, w.y, 0, 0};
+    View v;
+    if (!view(*camera, v)) return;
     const World* mine = &world();
     HealthBar::all().forEach([&](HealthBar& bar) {
         if (&bar.world() != mine || !bar.isActiveAndEnabled()) return;
         ui::Rect outer;
         float opacity = 0;
-        if (!place(bar, *camera, outer, opacity)) return;
+        if (!placeIn(bar, *camera, v, outer, opacity)) return;
         addQuad(vb, outer, uv, faded(backColor, color, opacity));
         const float b = std::min(border, std::min(outer.width, outer.height) * 0.3f);
         const float innerW = outer.width - 2 * b, innerH = outer.height - 2 * b;

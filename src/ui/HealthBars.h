@@ -3,6 +3,7 @@
 #include "platform/core/Reflection.h"
 #include "platform/math/Color.h"
 #include "platform/math/Vec2.h"
+#include "platform/math/Vec3.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Rect.h"
 
@@ -62,6 +63,18 @@ class HealthBars : public ui::Graphic {
 
     void OnPopulateMesh(ui::VertexBuilder& vb) override;
     bool Raycast(Vec2 screenPoint) const override;
+
+  private:
+    /// What every bar of a frame is placed with, found once for all of them.
+    struct View {
+        Vec3 eye;    // the camera's position
+        Vec3 pivot;  // this graphic's pivot on the screen
+        float scale = 0;
+    };
+    /// False when nothing can be drawn (no canvas).
+    bool view(const Camera& camera, View& out) const;
+    bool placeIn(const HealthBar& bar, const Camera& camera, const View& v, ui::Rect& outer,
+                 float& opacity) const;
 };
 
 }  // namespace ew

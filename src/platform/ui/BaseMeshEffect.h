@@ -8,7 +8,7 @@ namespace ew::ui {
 
 /// A component that rewrites the geometry of the graphic on its object (a
 /// gradient, a shadow…). Each time the graphic's geometry is built (every
-/// frame it is drawn), every mesh effect on the object is given the builder,
+/// frame it is drawn while the object has a mesh effect), every mesh effect on the object is given the builder,
 /// in component order, after the graphic filled it. Effects are called even
 /// when disabled, so that they can keep their own state current; an effect
 /// that is not active (IsActive()) should leave the geometry alone.

@@ -23,8 +23,16 @@ bool Graphic::Raycast(Vec2) const {
     return true;
 }
 
+bool Graphic::geometryUnchanged(const DrawContext&) {
+    return false;
+}
+
 RectTransform* Graphic::rectTransform() const {
-    return GetComponent<RectTransform>();
+    if (rectPopulation_ != RectTransform::population()) {
+        rect_ = GetComponent<RectTransform>();
+        rectPopulation_ = RectTransform::population();
+    }
+    return rect_;
 }
 
 Canvas* Graphic::canvas() const {

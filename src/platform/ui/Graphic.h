@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Image.h"
 #include "platform/core/Reflection.h"
 #include "platform/math/Color.h"
 #include "platform/math/Color32.h"
+#include "platform/math/Mat4.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/VertexBuilder.h"
 
@@ -14,9 +18,11 @@ class Canvas;
 class RectTransform;
 
 /// Something a canvas draws: an image, a raw image, a text, or a game's own
-/// kind. Each frame it is drawn, its geometry is built afresh: the graphic
-/// fills a VertexBuilder (OnPopulateMesh), every mesh effect on its object
-/// rewrites it, and the UI places it on the screen. Graphics draw in hierarchy
+/// kind. To build its geometry the graphic fills a VertexBuilder
+/// (OnPopulateMesh), every mesh effect on its object rewrites it, and the UI
+/// places it on the screen. A graphic that can tell
+/// that nothing it is built from changed (geometryUnchanged) and has no mesh
+/// effect is not built again: the UI draws the vertices it placed last time. Graphics draw in hierarchy
 /// order (children over their parent, later siblings over earlier ones);
 /// disabled graphics and inactive objects are not drawn and get no pointer.
 ///
@@ -48,6 +54,33 @@ class Graphic : public Component {
     /// Build the geometry: OnPopulateMesh, then every mesh effect on the object in order.
     void buildMesh(VertexBuilder& vb);
 
+    /// What a graphic is drawn with besides its own fields, handed over by the UI.
+    struct DrawContext {
+        /// The root canvas it is drawn on, and that canvas's scale factor this frame.
+        const Canvas* root = nullptr;
+        float scaleFactor = 1;
+        std::uint64_t atlasGeneration = 0;
+    };
+    /// True when OnPopulateMesh would build exactly what it built last time
+    /// (the UI asks just before building, and builds whenever the answer is
+    /// false). A graphic that answers must remember, each time it is asked,
+    /// everything its geometry depends on. False by default: a game's graphic
+    /// that draws from the world (bars over monsters) is built every frame.
+    virtual bool geometryUnchanged(const DrawContext& context);
+
+    /// Engine internal: the vertices the UI placed on the screen for this
+    /// graphic last time (window pixels) and what they were placed with.
+    struct PlacedMesh {
+        std::vector<UiVertex> vertices;
+        std::vector<std::uint32_t> indices;
+        Mat4 toWorld;
+        float screenHeight = 0;
+        float alpha = 0;
+        std::uint64_t atlasGeneration = 0;
+        bool valid = false;
+    };
+    PlacedMesh& placedMesh() { return placed_; }
+
     RectTransform* rectTransform() const;
     /// The nearest enabled canvas among this object and its parents, or nullptr.
     Canvas* canvas() const;
@@ -66,6 +99,9 @@ class Graphic : public Component {
 
   private:
     Color tint_ = Color::white();
+    PlacedMesh placed_;
+    mutable RectTransform* rect_ = nullptr;
+    mutable std::uint64_t rectPopulation_ = 0;
 };
 
 }  // namespace ew::ui

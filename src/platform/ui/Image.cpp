@@ -41,6 +41,33 @@ void Image::SetNativeSize() {
     }
 }
 
+bool Image::geometryUnchanged(const DrawContext& context) {
+    Look look;
+    look.sprite = sprite;
+    if (sprite) {
+        look.spriteWidth = sprite->width;
+        look.spriteHeight = sprite->height;
+        look.spriteBorder = sprite->border;
+    }
+    look.imageType = imageType;
+    look.fillMethod = fillMethod;
+    look.fillOrigin = fillOrigin;
+    look.fillAmount = fillAmount;
+    look.preserveAspect = preserveAspect;
+    look.fillCenter = fillCenter;
+    look.pixelsPerUnitMultiplier = pixelsPerUnitMultiplier;
+    look.color = vertexColor();
+    if (const RectTransform* rt = rectTransform()) {
+        look.hasRect = true;
+        look.rect = rt->rect();
+    }
+    look.atlasGeneration = context.atlasGeneration;
+    const bool same = looked_ && look == drawnLook_;
+    drawnLook_ = look;
+    looked_ = true;
+    return same;
+}
+
 void Image::OnPopulateMesh(VertexBuilder& vb) {
     RectTransform* rt = rectTransform();
     if (!rt) return;

@@ -55,12 +55,35 @@ class Image : public Graphic {
     }
 
     void OnPopulateMesh(VertexBuilder& vb) override;
+    bool geometryUnchanged(const DrawContext& context) override;
     /// Size the rectangle to the sprite's pixels in canvas units.
     void SetNativeSize();
     /// Use the registered sprite of that name; false (and unchanged) if there is none.
     bool setSprite(std::string_view name);
 
   private:
+    /// Everything the geometry is built from.
+    struct Look {
+        const Sprite* sprite = nullptr;
+        int spriteWidth = 0, spriteHeight = 0;
+        Vec4 spriteBorder;
+        ImageType imageType = ImageType::Simple;
+        FillMethod fillMethod = FillMethod::Horizontal;
+        int fillOrigin = 0;
+        float fillAmount = 0;
+        bool preserveAspect = false;
+        bool fillCenter = false;
+        float pixelsPerUnitMultiplier = 0;
+        Color32 color;
+        bool hasRect = false;
+        Rect rect;
+        std::uint64_t atlasGeneration = 0;
+        bool operator==(const Look&) const = default;
+    };
+
+    Look drawnLook_;
+    bool looked_ = false;
+
     void populateSliced(VertexBuilder& vb, const Rect& r, const Rect& uv, Color32 c) const;
     void populateFilled(VertexBuilder& vb, Rect r, Rect uv, Color32 c) const;
 };

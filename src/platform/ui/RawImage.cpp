@@ -12,6 +12,22 @@ const ew::Image* RawImage::mainTexture() const {
     return texture ? texture.get() : &UiAtlas::instance().image();
 }
 
+bool RawImage::geometryUnchanged(const DrawContext& context) {
+    Look look;
+    look.textured = texture != nullptr;
+    look.uvRect = uvRect;
+    look.color = vertexColor();
+    if (const RectTransform* rt = rectTransform()) {
+        look.hasRect = true;
+        look.rect = rt->rect();
+    }
+    look.atlasGeneration = context.atlasGeneration;
+    const bool same = looked_ && look == drawnLook_;
+    drawnLook_ = look;
+    looked_ = true;
+    return same;
+}
+
 void RawImage::OnPopulateMesh(VertexBuilder& vb) {
     RectTransform* rt = rectTransform();
     if (!rt) return;

@@ -26,7 +26,21 @@ class RawImage : public Graphic {
     }
 
     void OnPopulateMesh(VertexBuilder& vb) override;
+    bool geometryUnchanged(const DrawContext& context) override;
     const ew::Image* mainTexture() const override;
+
+  private:
+    struct Look {
+        bool textured = false;
+        Rect uvRect;
+        Color32 color;
+        bool hasRect = false;
+        Rect rect;
+        std::uint64_t atlasGeneration = 0;
+        bool operator==(const Look&) const = default;
+    };
+    Look drawnLook_;
+    bool looked_ = false;
 };
 
 }  // namespace ew::ui

@@ -13,9 +13,39 @@ namespace ew::ui {
 
 EW_REGISTER_COMPONENT(RectTransform)
 
+RectTransform::RectTransform() {
+    ++population_;
+    rectInputsChanged();
+}
+
+RectTransform::~RectTransform() {
+    ++population_;
+    rectInputsChanged();
+}
+
+void RectTransform::Awake() {
+    // Content and templates fill the fields in directly, after construction.
+    rectInputsChanged();
+}
+
+Transform& RectTransform::ownTransform() const {
+    // An object's transform lives as long as the object.
+    if (!transform_) transform_ = &transform();
+    return *transform_;
+}
+
+RectTransform* RectTransform::cachedParentRect() const {
+    const Transform* p = ownTransform().parent();
+    if (p != parentSeen_ || parentPopulationSeen_ != population_) {
+        parentSeen_ = p;
+        parentRect_ = p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+        parentPopulationSeen_ = population_;
+    }
+    return parentRect_;
+}
+
 RectTransform* RectTransform::parentRect() const {
-    Transform* p = transform().parent();
-    return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+    return cachedParentRect();
 }
 
 Rect RectTransform::parentRectOrEmpty() const {
@@ -23,18 +53,47 @@ Rect RectTransform::parentRectOrEmpty() const {
     return p ? p->rect() : Rect{};
 }
 
+bool RectTransform::rectCurrent() const {
+    for (const RectTransform* r = this; r; r = r->cachedParentRect()) {
+        if (r->rectStampSeen_ != rectStamp_ || r->ownTransform().parent() != r->rectParentSeen_)
+            return false;
+    }
+    return true;
+}
+
 Rect RectTransform::rect() const {
+    if (rectCurrent()) return rect_;
+    return computeRect(parentRectOrEmpty());
+}
+
+Rect RectTransform::rectUnder(const Rect& parent) const {
+    // The caller has just brought the parent's rectangle up to date: had it changed, the
+    // stamp would have moved.
+    if (rectStampSeen_ == rectStamp_ && ownTransform().parent() == rectParentSeen_) return rect_;
+    return computeRect(parent);
+}
+
+Rect RectTransform::computeRect(const Rect& parent) const {
     Vec2 size = sizeDelta_;
     if (!canvasDriven_) {
-        Rect parent = parentRectOrEmpty();
         size.x += (anchorMax_.x - anchorMin_.x) * parent.width;
         size.y += (anchorMax_.y - anchorMin_.y) * parent.height;
     }
-    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+    const Rect r{-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+    // A rectangle that came out different (its parent moved to another parent) makes every
+    // remembered one below it stale too.
+    if (rectStampSeen_ != 0 && !(r == rect_)) rectInputsChanged();
+    rect_ = r;
+    rectStampSeen_ = rectStamp_;
+    rectParentSeen_ = ownTransform().parent();
+    return r;
 }
 
 Vec2 RectTransform::referencePoint() const {
-    Rect parent = parentRectOrEmpty();
+    return referencePointIn(parentRectOrEmpty());
+}
+
+Vec2 RectTransform::referencePointIn(const Rect& parent) const {
     Vec2 a0{parent.x + anchorMin_.x * parent.width, parent.y + anchorMin_.y * parent.height};
     Vec2 a1{parent.x + anchorMax_.x * parent.width, parent.y + anchorMax_.y * parent.height};
     return {a0.x + (a1.x - a0.x) * pivot_.x, a0.y + (a1.y - a0.y) * pivot_.y};
@@ -42,7 +101,7 @@ Vec2 RectTransform::referencePoint() const {
 
 void RectTransform::syncFromTransform() const {
     if (!hasWritten_ || canvasDriven_) return;
-    Vec3 lp = transform().localPosition();
+    Vec3 lp = ownTransform().localPosition();
     if (lp.x != written_.x || lp.y != written_.y) {
         anchoredPosition_ += Vec2(lp.x, lp.y) - written_;
         written_ = {lp.x, lp.y};
@@ -55,26 +114,43 @@ Vec2 RectTransform::anchoredPosition() const {
 }
 
 void RectTransform::applyLayout(bool recursive) {
+    place(parentRectOrEmpty(), recursive);
+}
+
+void RectTransform::place(const Rect& parent, bool recursive) {
     if (!canvasDriven_) {
         syncFromTransform();
-        Vec2 target = referencePoint() + anchoredPosition_;
-        Vec3 lp = transform().localPosition();
-        if (lp.x != target.x || lp.y != target.y)
-            transform().setLocalPosition({target.x, target.y, lp.z});
+        Vec2 target = referencePointIn(parent) + anchoredPosition_;
+        Transform& t = ownTransform();
+        Vec3 lp = t.localPosition();
+        if (lp.x != target.x || lp.y != target.y) t.setLocalPosition({target.x, target.y, lp.z});
         written_ = target;
         hasWritten_ = true;
     }
-    if (recursive) applyChildren();
+    if (recursive) placeChildren(rectUnder(parent));
 }
 
-void RectTransform::applyChildren() {
-    for (Transform* child : transform().children()) {
-        if (RectTransform* rt = child->gameObject().GetComponent<RectTransform>())
-            rt->applyLayout(true);
+void RectTransform::placeChildren(const Rect& mine) {
+    // The children's RectTransforms are remembered while the children and the
+    // set of RectTransforms stay the same: the layout walks every frame.
+    const std::vector<Transform*>& kids = ownTransform().children();
+    bool same = childrenPopulationSeen_ == population_ && kids.size() == children_.size();
+    for (std::size_t i = 0; same && i < kids.size(); ++i) same = children_[i].transform == kids[i];
+    if (!same) {
+        children_.clear();
+        for (const Transform* child : kids)
+            children_.push_back({child, child->gameObject().GetComponent<RectTransform>()});
+        childrenPopulationSeen_ = population_;
+    }
+    for (const ChildSlot& child : children_) {
+        if (child.rect) child.rect->place(mine, true);
     }
 }
 
 void RectTransform::driveAsCanvas(Vec2 sizeInUnits, Vec3 position, float scale) {
+    if (!canvasDriven_ || sizeDelta_ != sizeInUnits || anchorMin_ != Vec2::zero() ||
+        anchorMax_ != Vec2::zero())
+        rectInputsChanged();
     canvasDriven_ = true;
     sizeDelta_ = sizeInUnits;
     anchorMin_ = anchorMax_ = Vec2::zero();
@@ -87,18 +163,21 @@ void RectTransform::driveAsCanvas(Vec2 sizeInUnits, Vec3 position, float scale) 
 
 void RectTransform::setAnchorMin(Vec2 v) {
     syncFromTransform();
+    if (anchorMin_ != v) rectInputsChanged();
     anchorMin_ = v;
     applyLayout();
 }
 
 void RectTransform::setAnchorMax(Vec2 v) {
     syncFromTransform();
+    if (anchorMax_ != v) rectInputsChanged();
     anchorMax_ = v;
     applyLayout();
 }
 
 void RectTransform::setPivot(Vec2 v) {
     syncFromTransform();
+    if (pivot_ != v) rectInputsChanged();
     pivot_ = v;
     applyLayout();
 }
@@ -111,6 +190,7 @@ void RectTransform::setAnchoredPosition(Vec2 v) {
 
 void RectTransform::setSizeDelta(Vec2 v) {
     syncFromTransform();
+    if (sizeDelta_ != v) rectInputsChanged();
     sizeDelta_ = v;
     applyLayout();
 }
@@ -128,6 +208,7 @@ Vec2 RectTransform::offsetMax() const {
 void RectTransform::setOffsetMin(Vec2 v) {
     Vec2 d = v - offsetMin();
     syncFromTransform();
+    if (d != Vec2::zero()) rectInputsChanged();
     sizeDelta_ -= d;
     anchoredPosition_ += Vec2(d.x * (1 - pivot_.x), d.y * (1 - pivot_.y));
     applyLayout();
@@ -136,6 +217,7 @@ void RectTransform::setOffsetMin(Vec2 v) {
 void RectTransform::setOffsetMax(Vec2 v) {
     Vec2 d = v - offsetMax();
     syncFromTransform();
+    if (d != Vec2::zero()) rectInputsChanged();
     sizeDelta_ += d;
     anchoredPosition_ += Vec2(d.x * pivot_.x, d.y * pivot_.y);
     applyLayout();

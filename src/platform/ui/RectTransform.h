@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
@@ -27,6 +29,10 @@ namespace ew::ui {
 class RectTransform : public Component {
     EW_COMPONENT(RectTransform, Component)
   public:
+    RectTransform();
+    ~RectTransform() override;
+    void Awake() override;
+
     template <class F>
     static void Describe(F& f) {
         Base::Describe(f);
@@ -63,6 +69,9 @@ class RectTransform : public Component {
     void SetSizeWithCurrentAnchors(int axis, float size);
 
     /// This rectangle in its own space: canvas units, y up, origin at the pivot.
+    /// Kept from one read to the next and worked out again only after this
+    /// rectangle's anchors, pivot or size, or those of a parent, changed, or
+    /// after it or a parent moved to another parent.
     Rect rect() const;
     Vec2 size() const { return rect().size(); }
 
@@ -87,15 +96,48 @@ class RectTransform : public Component {
     void applyLayout(bool recursive = true);
     /// Engine internal: a root canvas sets its own size, position and scale.
     void driveAsCanvas(Vec2 sizeInUnits, Vec3 position, float scale);
-    void stopCanvasDriving() { canvasDriven_ = false; }
+    void stopCanvasDriving() {
+        if (canvasDriven_) rectInputsChanged();
+        canvasDriven_ = false;
+    }
     bool canvasDriven() const { return canvasDriven_; }
+    /// Grows whenever a RectTransform is made or destroyed anywhere: a pointer to
+    /// one found while it stayed the same is still the one a search would find.
+    static std::uint64_t population() { return population_; }
 
   private:
+    struct ChildSlot {
+        const Transform* transform;
+        RectTransform* rect;  // nullptr: a child without a RectTransform
+    };
+
     Vec2 referencePoint() const;
+    Vec2 referencePointIn(const Rect& parent) const;
     Rect parentRectOrEmpty() const;
     /// Picks up a move of the Transform made since the layout last placed it.
     void syncFromTransform() const;
-    void applyChildren();
+    /// Lay out under a parent whose rectangle (up to date) is `parent`.
+    void place(const Rect& parent, bool recursive);
+    void placeChildren(const Rect& mine);
+    Transform& ownTransform() const;
+    /// This rectangle, given its parent's (up to date).
+    Rect rectUnder(const Rect& parent) const;
+    Rect computeRect(const Rect& parent) const;
+    /// The parent's RectTransform, remembered while the parent and the set of
+    /// RectTransforms in the world stay the same.
+    RectTransform* cachedParentRect() const;
+    /// True when the remembered rectangle still holds: nothing that sizes a
+    /// rectangle changed anywhere since it was worked out, and neither this
+    /// object nor any parent moved to another parent.
+    bool rectCurrent() const;
+    /// A value that sizes a rectangle changed: every remembered one is checked again.
+    static void rectInputsChanged() { ++rectStamp_; }
+
+    // Grows when a RectTransform is made or destroyed: remembered pointers to
+    // them are looked up again.
+    static inline std::uint64_t population_ = 0;
+    // Grows when an anchor, pivot or size changes anywhere.
+    static inline std::uint64_t rectStamp_ = 1;
 
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};
@@ -105,6 +147,16 @@ class RectTransform : public Component {
     mutable Vec2 written_;  // the local position the layout set last
     bool hasWritten_ = false;
     bool canvasDriven_ = false;
+
+    mutable Transform* transform_ = nullptr;
+    mutable Rect rect_;
+    mutable std::uint64_t rectStampSeen_ = 0;  // 0: never worked out
+    mutable const Transform* rectParentSeen_ = nullptr;
+    mutable const Transform* parentSeen_ = nullptr;
+    mutable RectTransform* parentRect_ = nullptr;
+    mutable std::uint64_t parentPopulationSeen_ = 0;
+    std::vector<ChildSlot> children_;
+    std::uint64_t childrenPopulationSeen_ = 0;
 };
 
 }  // namespace ew::ui

@@ -29,12 +29,9 @@ namespace {
 constexpr float kTextFitStep = 0.05f;
 }  // namespace
 
-TextSettings Text::settings() const {
+TextSettings Text::ownSettings() const {
     TextSettings s;
     s.font = Font::get(fontStyle);
-    s.fontSize = drawnFontSize();
-    const Canvas* c = canvas();
-    s.pixelsPerUnit = c ? c->scaleFactor() : 1;
     s.alignment = alignment;
     s.horizontalOverflow = horizontalOverflow;
     s.verticalOverflow = verticalOverflow;
@@ -43,8 +40,47 @@ TextSettings Text::settings() const {
     return s;
 }
 
+TextSettings Text::settings() const {
+    TextSettings s = ownSettings();
+    const Canvas* c = canvas();
+    s.fontSize = c ? fontSize * c->textScale() : fontSize;
+    s.pixelsPerUnit = c ? c->scaleFactor() : 1;
+    return s;
+}
+
+TextSettings Text::settings(const DrawContext& context) const {
+    // Drawn under a root canvas, the nearest canvas's text scale and scale
+    // factor are the root's.
+    TextSettings s = ownSettings();
+    s.fontSize = fontSize * context.root->textScale();
+    s.pixelsPerUnit = context.scaleFactor;
+    return s;
+}
+
+bool Text::geometryUnchanged(const DrawContext& context) {
+    if (!context.root) return false;
+    const TextSettings s = settings(context);
+    const Color32 c = vertexColor();
+    const bool same = drawn_ && text == drawnText_ && sameSettings(s, drawnSettings_) &&
+                      c == drawnColor_ && fontSize == drawnFontSize_ &&
+                      context.atlasGeneration == drawnAtlas_;
+    buildPending_ = !same;
+    if (!same) {
+        drawnText_ = text;
+        drawnSettings_ = s;
+        drawnColor_ = c;
+        drawnFontSize_ = fontSize;
+        drawnAtlas_ = context.atlasGeneration;
+        drawn_ = true;
+    }
+    return same;
+}
+
 const TextLayoutResult& Text::currentLayout() {
-    TextSettings s = settings();
+    return layoutFor(settings());
+}
+
+const TextLayoutResult& Text::layoutFor(const TextSettings& s) {
     if (!laidOut_ || laidOutText_ != text || !sameSettings(s, laidOutSettings_) ||
         layout_.atlasGeneration != UiAtlas::instance().generation()) {
         TextLayout::layout(text, s, layout_);
@@ -66,7 +102,10 @@ const TextLayoutResult& Text::currentLayout() {
 }
 
 void Text::OnPopulateMesh(VertexBuilder& vb) {
-    const TextLayoutResult& l = currentLayout();
+    // Built for the UI right after it asked: the settings it was asked with are the ones a
+    // search for the canvas would find.
+    const TextLayoutResult& l = buildPending_ ? layoutFor(drawnSettings_) : currentLayout();
+    buildPending_ = false;
     const Color32 c = vertexColor();
     for (const GlyphQuad& g : l.glyphs) {
         addQuad(vb, Rect::MinMax(g.min, g.max), Rect::MinMax(g.uvMin, g.uvMax), c);

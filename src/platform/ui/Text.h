@@ -35,6 +35,7 @@ class Text : public Graphic {
     }
 
     void OnPopulateMesh(VertexBuilder& vb) override;
+    bool geometryUnchanged(const DrawContext& context) override;
 
     /// The layout of the current text in the current rectangle (laid out again
     /// only when something it depends on changed).
@@ -48,11 +49,26 @@ class Text : public Graphic {
 
   private:
     TextSettings settings() const;
+    /// The same, for drawing on `context`'s root canvas (no search for the canvas).
+    TextSettings settings(const DrawContext& context) const;
+    /// The settings without the canvas's part.
+    TextSettings ownSettings() const;
+    /// The layout for `s`, laid out again only when something changed.
+    const TextLayoutResult& layoutFor(const TextSettings& s);
 
     TextLayoutResult layout_;
     std::string laidOutText_;
     TextSettings laidOutSettings_;
     bool laidOut_ = false;
+    // What the geometry was last built from (the layout may be redone in between
+    // for someone asking for the preferred size).
+    std::string drawnText_;
+    TextSettings drawnSettings_;
+    Color32 drawnColor_;
+    float drawnFontSize_ = 0;
+    std::uint64_t drawnAtlas_ = 0;
+    bool drawn_ = false;
+    bool buildPending_ = false;  // answered "changed": the UI builds next, with drawnSettings_
 };
 
 }  // namespace ew::ui

@@ -11,6 +11,7 @@
 #include "platform/math/Mathf.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/BaseMeshEffect.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasElement.h"
 #include "platform/ui/CanvasGroup.h"
@@ -84,52 +85,133 @@ void UiSystem::sceneUnloading() {
     events_.reset();
 }
 
-void UiSystem::visit(GameObject& o, const Rect* clip, Group group, std::vector<Entry>& out,
-                     bool prepare) {
-    if (!o.activeInHierarchy()) return;
-    if (const auto* g = o.GetComponent<CanvasGroup>(); g && g->enabled()) {
-        group.alpha *= Mathf::Clamp01(g->alpha);
-        group.raycasts = group.raycasts && g->blocksRaycasts;
+bool UiSystem::treeMatches(GameObject& o, std::uint32_t& node) {
+    if (node >= nodes_.size()) return false;
+    CachedNode& n = nodes_[node];
+    if (n.object != &o || n.serial != o.serial()) return false;
+    const auto& components = o.components();
+    if (components.size() != n.componentCount) return false;
+    for (std::uint32_t k = 0; k < n.componentCount; ++k) {
+        const CachedComponent& c = nodeComponents_[n.firstComponent + k];
+        if (components[k].get() != c.component || components[k]->serial() != c.serial) return false;
+    }
+    const std::vector<Transform*>& children = o.transform().children();
+    if (children.size() != n.childCount) return false;
+    n.checked = treeCheck_;
+    // What lies under an inactive object is not drawn: it is checked when it shows again.
+    if (!o.activeInHierarchy()) {
+        node = n.end;
+        return true;
+    }
+    ++node;
+    for (Transform* child : children) {
+        if (!treeMatches(child->gameObject(), node)) return false;
+    }
+    return node == n.end;
+}
+
+void UiSystem::record(GameObject& o) {
+    const auto index = static_cast<std::uint32_t>(nodes_.size());
+    CachedNode n{};
+    n.object = &o;
+    n.serial = o.serial();
+    n.firstComponent = static_cast<std::uint32_t>(nodeComponents_.size());
+    n.firstGraphic = static_cast<std::uint32_t>(nodeGraphics_.size());
+    n.firstElement = static_cast<std::uint32_t>(nodeElements_.size());
+    bool effects = false;
+    for (const auto& c : o.components()) {
+        Component* component = c.get();
+        nodeComponents_.push_back({component, component->serial()});
+        if (!n.group) n.group = dynamic_cast<const CanvasGroup*>(component);
+        if (!n.mask) n.mask = dynamic_cast<const RectMask2D*>(component);
+        if (!n.rect) n.rect = dynamic_cast<const RectTransform*>(component);
+        if (auto* g = dynamic_cast<Graphic*>(component))
+            nodeGraphics_.push_back({g, false, dynamic_cast<RawImage*>(g) != nullptr});
+        if (auto* element = dynamic_cast<ICanvasElement*>(component))
+            nodeElements_.push_back({component, element});
+        if (dynamic_cast<const BaseMeshEffect*>(component)) effects = true;
+    }
+    n.componentCount = static_cast<std::uint32_t>(nodeComponents_.size()) - n.firstComponent;
+    n.graphicCount = static_cast<std::uint32_t>(nodeGraphics_.size()) - n.firstGraphic;
+    n.elementCount = static_cast<std::uint32_t>(nodeElements_.size()) - n.firstElement;
+    for (std::uint32_t k = 0; k < n.graphicCount; ++k) nodeGraphics_[n.firstGraphic + k].effects = effects;
+    const std::vector<Transform*>& children = o.transform().children();
+    n.childCount = static_cast<std::uint32_t>(children.size());
+    n.checked = treeCheck_;
+    nodes_.push_back(n);
+    for (Transform* child : children) record(child->gameObject());
+    nodes_[index].end = static_cast<std::uint32_t>(nodes_.size());
+}
+
+void UiSystem::refreshTree(const std::vector<Canvas*>& roots) {
+    ++treeCheck_;
+    bool same = roots == treeRoots_;
+    std::uint32_t node = 0;
+    for (std::size_t i = 0; same && i < roots.size(); ++i)
+        same = treeMatches(roots[i]->gameObject(), node);
+    if (same && node == nodes_.size()) return;
+    treeRoots_ = roots;
+    nodes_.clear();
+    nodeComponents_.clear();
+    nodeGraphics_.clear();
+    nodeElements_.clear();
+    for (Canvas* c : roots) record(c->gameObject());
+}
+
+std::uint32_t UiSystem::visit(std::uint32_t i, const Rect* clip, Group group, const Canvas& root,
+                              float scaleFactor, std::vector<Entry>& out, bool prepare) {
+    const CachedNode& n = nodes_[i];
+    // A node not compared this frame lay under an inactive object then (shown since by a
+    // canvas element): its object may be gone. It is compared, and drawn, from the next frame.
+    if (n.checked != treeCheck_) return n.end;
+    GameObject& o = *n.object;
+    if (!o.activeInHierarchy()) return n.end;
+    if (n.group && n.group->enabled()) {
+        group.alpha *= Mathf::Clamp01(n.group->alpha);
+        group.raycasts = group.raycasts && n.group->blocksRaycasts;
     }
     Rect inner;
-    if (const auto* mask = o.GetComponent<RectMask2D>(); mask && mask->enabled()) {
-        if (const auto* rt = o.GetComponent<RectTransform>()) {
-            inner = clip ? Rect::Intersect(*clip, rt->screenRect()) : rt->screenRect();
-            clip = &inner;
-        }
+    if (n.mask && n.mask->enabled() && n.rect) {
+        inner = clip ? Rect::Intersect(*clip, n.rect->screenRect()) : n.rect->screenRect();
+        clip = &inner;
     }
     if (prepare) {
-        for (const auto& c : o.components()) {
-            if (c->destroying() || !c->enabled()) continue;
-            if (auto* element = dynamic_cast<ICanvasElement*>(c.get())) element->updateBeforeDraw();
+        for (std::uint32_t k = 0; k < n.elementCount; ++k) {
+            const CachedElement& e = nodeElements_[n.firstElement + k];
+            if (e.component->destroying() || !e.component->enabled()) continue;
+            e.element->updateBeforeDraw();
         }
     }
-    for (const auto& c : o.components()) {
-        if (c->destroying() || !c->enabled()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c.get()))
-            out.push_back({g, clip ? *clip : Rect{}, clip != nullptr, group.alpha, group.raycasts});
+    for (std::uint32_t k = 0; k < n.graphicCount; ++k) {
+        const CachedGraphic& g = nodeGraphics_[n.firstGraphic + k];
+        if (g.graphic->destroying() || !g.graphic->enabled()) continue;
+        out.push_back({g.graphic, clip ? *clip : Rect{}, clip != nullptr, group.alpha,
+                       group.raycasts, g.effects, g.raw, &root, scaleFactor});
     }
-    // Copy: nothing here should change the hierarchy, but a canvas element
-    // could, and the children list must not move under the loop. The copies share one
-    // list: each visit appends its object's children and takes them off again.
-    const std::vector<Transform*>& children = o.transform().children();
-    const std::size_t first = visiting_.size();
-    visiting_.insert(visiting_.end(), children.begin(), children.end());
-    const std::size_t last = visiting_.size();
-    for (std::size_t i = first; i < last; ++i) visit(visiting_[i]->gameObject(), clip, group, out, prepare);
-    visiting_.resize(first);
+    // The children are the nodes up to the end of this one's subtree. Nothing here should
+    // change the hierarchy (a canvas element could, and then it shows from the next frame
+    // on), and the remembered tree does not change while it is walked.
+    const std::uint32_t end = n.end;
+    for (std::uint32_t child = i + 1; child < end;)
+        child = visit(child, clip, group, root, scaleFactor, out, prepare);
+    return end;
 }
 
 void UiSystem::collect(std::vector<Entry>& out, bool prepare) {
     out.clear();
     // A canvas element that raycast while being prepared would come back here: that inner
-    // pass gets a list of its own.
+    // pass gets a list of its own, and walks the trees as the outer pass found them.
     const bool outer = !collecting_;
-    std::vector<Canvas*> own;
-    std::vector<Canvas*>& roots = outer ? collectRoots_ : own;
-    sortedRootCanvases(roots);
+    if (outer) {
+        sortedRootCanvases(collectRoots_);
+        refreshTree(collectRoots_);
+    }
     collecting_ = true;
-    for (Canvas* c : roots) visit(c->gameObject(), nullptr, Group{}, out, prepare);
+    const Vec2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    std::uint32_t node = 0;
+    for (const Canvas* c : treeRoots_) {
+        node = visit(node, nullptr, Group{}, *c, c->scaleFactorFor(screen), out, prepare);
+    }
     if (outer) collecting_ = false;
 }
 
@@ -179,20 +261,42 @@ void UiSystem::emit(const Entry& e, UiDrawList& list) {
     Graphic& g = *e.graphic;
     if (e.clipped && (e.clip.width <= 0 || e.clip.height <= 0)) return;  // masked away
     if (e.alpha <= 0) return;  // its group has faded it out
-    g.buildMesh(builder_);
-    if (builder_.currentIndexCount() == 0) return;
-    if (auto* raw = dynamic_cast<RawImage*>(&g); raw && raw->texture)
-        keepAlive_.push_back(raw->texture);
+    if (e.raw) {
+        if (const auto& texture = static_cast<RawImage&>(g).texture) keepAlive_.push_back(texture);
+    }
+    const UiAtlas& atlas = UiAtlas::instance();
+    Graphic::DrawContext context{e.root, e.scaleFactor, atlas.generation()};
     const Mat4 toWorld = g.transform().localToWorldMatrix();
     const float height = static_cast<float>(Screen::height());
-    placed_.clear();
-    for (const UiVertex& v : builder_.vertices()) {
-        Vec3 p = toWorld.MultiplyPoint3x4({v.position.x, v.position.y, 0});
-        Color32 color = v.color;
-        if (e.alpha < 1) color.a = static_cast<std::uint8_t>(std::nearbyint(static_cast<float>(color.a) * e.alpha));
-        placed_.push_back({{p.x, height - p.y}, v.uv, color});
+    Graphic::PlacedMesh& placed = g.placedMesh();
+    // Ask first, whatever else changed: the graphic remembers its state each time it is asked.
+    const bool unchanged = !e.effects && g.geometryUnchanged(context);
+    if (!(unchanged && placed.valid && placed.alpha == e.alpha && placed.screenHeight == height &&
+          placed.atlasGeneration == context.atlasGeneration && placed.toWorld == toWorld)) {
+        g.buildMesh(builder_);
+        // Room to grow (a count that gains a digit) without allocating each time it does.
+        const std::size_t vertexCount = builder_.vertices().size();
+        const std::size_t indexCount = builder_.indices().size();
+        if (placed.vertices.capacity() < vertexCount) placed.vertices.reserve(2 * vertexCount);
+        if (placed.indices.capacity() < indexCount) placed.indices.reserve(2 * indexCount);
+        placed.vertices.clear();
+        for (const UiVertex& v : builder_.vertices()) {
+            Vec3 p = toWorld.MultiplyPoint3x4({v.position.x, v.position.y, 0});
+            Color32 color = v.color;
+            if (e.alpha < 1)
+                color.a = static_cast<std::uint8_t>(std::nearbyint(static_cast<float>(color.a) * e.alpha));
+            placed.vertices.push_back({{p.x, height - p.y}, v.uv, color});
+        }
+        placed.indices.assign(builder_.indices().begin(), builder_.indices().end());
+        placed.toWorld = toWorld;
+        placed.screenHeight = height;
+        placed.alpha = e.alpha;
+        // A text may have rebuilt the atlas while it was laid out: its uvs are the new atlas's.
+        placed.atlasGeneration = atlas.generation();
+        placed.valid = !e.effects;
     }
-    append(list, g.mainTexture(), e.clipped ? &e.clip : nullptr, placed_, builder_.indices());
+    if (placed.indices.empty()) return;
+    append(list, g.mainTexture(), e.clipped ? &e.clip : nullptr, placed.vertices, placed.indices);
 }
 
 void UiSystem::append(UiDrawList& list, const ew::Image* texture, const Rect* clip,
@@ -201,7 +305,9 @@ void UiSystem::append(UiDrawList& list, const ew::Image* texture, const Rect* cl
     const auto base = static_cast<std::uint32_t>(list.vertices.size());
     const auto first = static_cast<std::uint32_t>(list.indices.size());
     list.vertices.insert(list.vertices.end(), vertices.begin(), vertices.end());
-    for (std::uint32_t i : indices) list.indices.push_back(base + i);
+    list.indices.resize(first + indices.size());
+    std::uint32_t* out = list.indices.data() + first;
+    for (std::size_t k = 0; k < indices.size(); ++k) out[k] = base + indices[k];
     const Rect c = clip ? *clip : Rect{};
     if (!list.commands.empty()) {
         UiDrawCommand& last = list.commands.back();

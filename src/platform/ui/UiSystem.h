@@ -14,6 +14,7 @@
 #include "platform/ui/VertexBuilder.h"
 
 namespace ew {
+class Component;
 class World;
 class GameObject;
 }  // namespace ew
@@ -21,7 +22,11 @@ class GameObject;
 namespace ew::ui {
 
 class Canvas;
+class CanvasGroup;
 class Graphic;
+class ICanvasElement;
+class RectMask2D;
+class RectTransform;
 
 /// The UI service of a world (`world.service<UiSystem>()`, made by the first
 /// canvas). Priority 50: in the events phase it runs after the window has read
@@ -79,17 +84,59 @@ class UiSystem : public Subsystem {
         bool clipped;
         float alpha;     // the product of the CanvasGroup alphas above it
         bool raycasts;   // no CanvasGroup above it blocks the pointer
+        bool effects;    // mesh effects on its object: built every frame
+        bool raw;        // a RawImage, whose texture is kept alive until drawn
+        const Canvas* root;  // the root canvas it is drawn on
+        float scaleFactor;   // that canvas's, this frame
     };
     struct Group {
         float alpha = 1;
         bool raycasts = true;
     };
 
+    // The canvases' trees as last seen, in drawing order (each object before
+    // its children), with what the visit needs from each object's components,
+    // so that a frame finds its graphics without searching components. Before
+    // each use the live trees are compared with it (objects, their components
+    // and children, by address and serial); any difference and it is made again.
+    struct CachedNode {
+        GameObject* object;
+        std::uint64_t serial;
+        std::uint32_t end;  // one past the last node of its subtree
+        std::uint32_t firstComponent, componentCount;
+        std::uint32_t firstGraphic, graphicCount;
+        std::uint32_t firstElement, elementCount;
+        std::uint32_t childCount;
+        std::uint64_t checked;  // the comparison that last found it as it is
+        const CanvasGroup* group;  // the object's first of each, or nullptr
+        const RectMask2D* mask;
+        const RectTransform* rect;
+    };
+    struct CachedComponent {
+        const Component* component;
+        std::uint64_t serial;
+    };
+    struct CachedGraphic {
+        Graphic* graphic;
+        bool effects;
+        bool raw;
+    };
+    struct CachedElement {
+        Component* component;
+        ICanvasElement* element;
+    };
+
     void sortedRootCanvases(std::vector<Canvas*>& out);
     /// Every drawable graphic in drawing order; with `prepare`, canvas elements
     /// update their look first.
     void collect(std::vector<Entry>& out, bool prepare);
-    void visit(GameObject& o, const Rect* clip, Group group, std::vector<Entry>& out, bool prepare);
+    /// Bring the remembered trees up to date with the live ones.
+    void refreshTree(const std::vector<Canvas*>& roots);
+    bool treeMatches(GameObject& o, std::uint32_t& node);
+    void record(GameObject& o);
+    /// Visit node `i` and its subtree; returns the node after the subtree.
+    std::uint32_t visit(std::uint32_t i, const Rect* clip, Group group, const Canvas& root,
+                        float scaleFactor, std::vector<Entry>& out, bool prepare);
     void emit(const Entry& e, UiDrawList& list);
     void append(UiDrawList& list, const ew::Image* texture, const Rect* clip,
                 const std::vector<UiVertex>& vertices, const std::vector<std::uint32_t>& indices);
@@ -101,12 +148,16 @@ class UiSystem : public Subsystem {
     std::vector<Entry> entries_;
     std::vector<Entry> batch_;  // the pointer targets while this frame's samples are routed
     bool inBatch_ = false;
-    std::vector<UiVertex> placed_;
     VertexBuilder builder_;
     std::vector<std::shared_ptr<const ew::Image>> keepAlive_;
     // Kept from frame to frame so that a steady UI allocates nothing.
     std::vector<Canvas*> layoutRoots_, collectRoots_;
-    std::vector<Transform*> visiting_;  // the children lists of the objects being visited
+    std::vector<Canvas*> treeRoots_;
+    std::vector<CachedNode> nodes_;
+    std::uint64_t treeCheck_ = 0;  // counts the comparisons
+    std::vector<CachedComponent> nodeComponents_;
+    std::vector<CachedGraphic> nodeGraphics_;
+    std::vector<CachedElement> nodeElements_;
     bool collecting_ = false;
     int layoutWidth_ = 0, layoutHeight_ = 0;
 };

@@ -273,3 +273,88 @@ TEST(RectTransformLayout, AnUnknownSpriteInContentNamesTheFileAndTheSprite) {
 
 }  // namespace
 }  // namespace ew::test
+
+namespace ew::test {
+
+// Rectangles are remembered between reads; a read right after any change (no frame in
+// between) must see it, however far up the change was made.
+TEST(RectTransformLayout, ARectangleReadRightAfterAChangeAboveItSeesTheChange) {
+    struct Case {
+        const char* what;
+        void (*change)(UiFixture&, GameObject* a, GameObject* b, GameObject* c, GameObject* d);
+        Vec2 cSize;  // C's size once changed
+    };
+    const Case cases[] = {
+        {"the grandparent's size",
+         [](UiFixture&, GameObject* a, GameObject*, GameObject*, GameObject*) {
+             a->GetComponent<ui::RectTransform>()->setSizeDelta({-280, -20});
+         },
+         {480, 680}},
+        {"the parent's anchors",
+         [](UiFixture&, GameObject*, GameObject* b, GameObject*, GameObject*) {
+             b->GetComponent<ui::RectTransform>()->setAnchorMax({1, 1});
+         },
+         {1260, 700}},
+        {"the parent's size, set by its offsets",
+         [](UiFixture&, GameObject*, GameObject* b, GameObject*, GameObject*) {
+             b->GetComponent<ui::RectTransform>()->setOffsetMax({-110, -10});
+         },
+         {520, 700}},
+        {"moved to another parent",
+         [](UiFixture&, GameObject*, GameObject*, GameObject* c, GameObject* d) {
+             c->transform().SetParent(&d->transform(), false);
+         },
+         {400, 300}},
+        {"its parent moved to another parent",
+         [](UiFixture&, GameObject*, GameObject* b, GameObject*, GameObject* d) {
+             b->transform().SetParent(&d->transform(), false);
+         },
+         {180, 280}},
+        {"its parent moved to another parent, a sibling read first",
+         [](UiFixture& f, GameObject*, GameObject* b, GameObject* c, GameObject* d) {
+             GameObject* e = f.makeRect("E", b, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, false);
+             const ui::RectTransform* re = e->GetComponent<ui::RectTransform>();
+             EXPECT_EQ(re->rect().size(), Vec2(620, 700));
+             EXPECT_EQ(c->GetComponent<ui::RectTransform>()->rect().size(), Vec2(620, 700));
+             b->transform().SetParent(&d->transform(), false);
+             EXPECT_EQ(re->rect().size(), Vec2(180, 280));
+         },
+         {180, 280}},
+        {"the window's size",
+         [](UiFixture& f, GameObject*, GameObject*, GameObject*, GameObject*) {
+             f.ui().setScreenSize(1600, 720);
+         },
+         {780, 700}},
+        {"a RectTransform added between them",
+         [](UiFixture& f, GameObject*, GameObject* b, GameObject* c, GameObject*) {
+             // The holder between B and C has none at first: C stretches over nothing.
+             GameObject* holder = f.world.CreateGameObject("Holder", &b->transform());
+             c->transform().SetParent(&holder->transform(), false);
+             EXPECT_EQ(c->GetComponent<ui::RectTransform>()->rect().size(), Vec2(0, 0));
+             auto* rt = holder->AddComponent<ui::RectTransform>();
+             rt->setAnchorMin({0, 0});
+             rt->setAnchorMax({1, 1});
+             rt->setSizeDelta({-100, 0});
+         },
+         {520, 700}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        UiFixture f;
+        GameObject* canvas = f.makeCanvas();
+        GameObject* a = f.makeRect("A", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, false);
+        GameObject* b = f.makeRect("B", a, {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, false);
+        GameObject* c = f.makeRect("C", b, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, false);
+        GameObject* d = f.makeBox("D", canvas, {0, 0}, {400, 300}, false);
+        f.frame();
+        const ui::RectTransform* rc = c->GetComponent<ui::RectTransform>();
+        ASSERT_EQ(rc->rect().size(), Vec2(620, 700));
+        k.change(f, a, b, c, d);
+        EXPECT_EQ(rc->rect().size(), k.cSize) << "at once";
+        f.frame();
+        EXPECT_EQ(rc->rect().size(), k.cSize) << "and after a frame";
+        EXPECT_EQ(rc->screenRect().size(), k.cSize) << "placed where its rectangle is";
+    }
+}
+
+}  // namespace ew::test
