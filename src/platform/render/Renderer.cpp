@@ -238,6 +238,9 @@ struct Renderer::Gpu {
     int shadowSize = 0;
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneWidth = 0, sceneHeight = 0;
+    // Whether the window's own framebuffer has a depth buffer: without one the scene is drawn
+    // off-screen at every scale and copied over (see drawScene).
+    bool windowDepth = true;
     GLuint textVao = 0, textVbo = 0, fontTexture = 0;
     FontAtlas font;
     bool fontTried = false;
@@ -379,6 +382,11 @@ struct Renderer::Gpu {
 
         glGenFramebuffers(1, &shadowFbo);
         resizeShadowMap(1);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLint depthBits = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+        windowDepth = depthBits > 0;
         return true;
     }
 
@@ -1135,7 +1143,8 @@ void Renderer::drawScene() {
     const int sceneH = std::max(
         1, static_cast<int>(std::lround(static_cast<float>(height) * quality.resolutionScale)));
     const bool scaled = sceneW != width || sceneH != height;
-    if (scaled) {
+    const bool offscreen = scaled || !g.windowDepth;
+    if (offscreen) {
         g.ensureSceneTarget(sceneW, sceneH);
         glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
     } else {
@@ -1419,8 +1428,9 @@ void Renderer::drawScene() {
 
     glViewport(0, 0, width, height);
     if (scaled) {
-        // Stretched by one opaque triangle over the window, sampled as a blit samples it
-        // (each pixel's centre, filtered): the driver's blit costs more for the same picture.
+        // Stretched by two opaque triangles that cover the window exactly, sampled as a blit
+        // samples it (each pixel's centre, filtered): the driver's blit costs more for the same
+        // picture, and one larger triangle clipped to the window costs its rasteriser more.
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
@@ -1431,11 +1441,18 @@ void Renderer::drawScene() {
         glBindTexture(GL_TEXTURE_2D, g.sceneColor);
         glUniform1i(g.upscale.uniform("u_scene"), 0);
         glBindVertexArray(g.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);  // not counted: it stands for the blit it replaced
+        glDrawArrays(GL_TRIANGLES, 0, 6);  // not counted: it stands for the blit it replaced
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
+    } else if (offscreen) {
+        // A window without a depth buffer: the scene was drawn at its size off-screen.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     keep.clear();
 }

@@ -109,7 +109,11 @@ bool Window::open(const WindowSettings& settings) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // A level that draws the scene scaled draws it off-screen with a depth buffer of its own;
+    // the window's framebuffer then only takes the stretched scene and the UI, which the
+    // driver draws for less without a depth buffer there. The renderer copes with either
+    // (see Renderer: a later full-scale level is drawn off-screen too and copied over).
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, settings.depthBuffer ? 24 : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,

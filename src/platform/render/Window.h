@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Subsystem.h"
+#include "platform/render/QualitySettings.h"
 
 namespace ew {
 
@@ -20,6 +21,9 @@ struct WindowSettings {
     /// No display: SDL's offscreen video driver (EGL on Mesa). Screenshots and CI.
     bool offscreen = false;
     bool vsync = true;
+    /// The window's framebuffer gets a depth buffer; by default only when the quality level
+    /// it opens at draws the 3D scene at the window's own size.
+    bool depthBuffer = QualitySettings::current().resolutionScale == 1.0f;
     std::string title = "Emberwing";
 };
 

@@ -280,6 +280,57 @@ TEST_F(RenderFixture, ParticlesAreBillboardsInOneCall) {
     EXPECT_GT(green, 3);
 }
 
+TEST(Renderer, NearThingsHideFarOnesWithOrWithoutADepthBufferInTheWindow) {
+    // A window opened at a scaled level has no depth buffer of its own; every level must still
+    // hide what stands behind, including a full-scale one chosen later.
+    struct Case {
+        bool windowDepth;
+        int level;  // drawn at: 0 half resolution, 2 full
+    };
+    for (const Case c : {Case{true, 2}, Case{true, 0}, Case{false, 0}, Case{false, 2}}) {
+        SCOPED_TRACE(::testing::Message() << "window depth " << c.windowDepth << ", level "
+                                          << c.level);
+        QualitySettings::reset();
+        World world;
+        WindowSettings ws;
+        ws.width = kWidth;
+        ws.height = kHeight;
+        ws.offscreen = true;
+        ws.depthBuffer = c.windowDepth;
+        Window& window = world.service<Window>();
+        ASSERT_TRUE(window.open(ws));
+        Renderer& renderer = world.service<Renderer>();
+        renderer.attach(&window);
+        QualitySettings::SetQualityLevel(c.level);
+        GameObject* cam = world.CreateGameObject("Main Camera");
+        cam->tag = "MainCamera";
+        cam->AddComponent<Camera>();
+        world.CreateGameObject("Sun")->AddComponent<Light>();
+        // The near box first, so that the far one is drawn over it unless depth decides.
+        GameObject* near = world.CreateGameObject("Near");
+        near->transform().setPosition(Vec3(0, 0, 10));
+        auto* nearMesh = near->AddComponent<MeshRenderer>();
+        nearMesh->size = Vec3(3, 3, 3);
+        nearMesh->color = Color(0.9f, 0.1f, 0.1f, 1);
+        GameObject* far = world.CreateGameObject("Far");
+        far->transform().setPosition(Vec3(0, 0, 30));
+        auto* farMesh = far->AddComponent<MeshRenderer>();
+        farMesh->size = Vec3(30, 30, 1);
+        farMesh->color = Color(0.1f, 0.9f, 0.1f, 1);
+        world.Tick(1.0f / 60);
+        const Image img = renderer.readPixels();
+        renderer.present();
+        ASSERT_EQ(img.width, kWidth);
+        const Pixel centre = at(img, kWidth / 2, kHeight / 2);
+        EXPECT_GT(centre.r, 150) << centre.r << " " << centre.g << " " << centre.b;
+        EXPECT_LT(centre.g, 90);
+        const Pixel beside = at(img, kWidth / 2 + kWidth / 4, kHeight / 2);
+        EXPECT_GT(beside.g, 150) << "the far wall around the near box";
+        renderer.attach(nullptr);
+    }
+    QualitySettings::reset();
+}
+
 TEST(Renderer, DrawsNothingWithoutAWindow) {
     World world;
     Renderer& r = world.service<Renderer>();
