@@ -34,6 +34,7 @@
 #include "creatures/MateController.h"
 #include "creatures/PlayerController.h"
 #include "dragon/DragonCont.h"
+#include "flow/GameManager.h"
 #include "flow/PlayerSettings.h"
 #include "input/CrossInput.h"
 #include "platform/core/GameObject.h"
@@ -402,6 +403,12 @@ struct Run {
             ws.width = Screen::width();
             ws.height = Screen::height();
             ws.offscreen = options.headless;
+            // The window's own depth buffer is needed only by a level that draws the scene at
+            // the window's size: open it for the level the play scenes will draw at (the
+            // command line's, else the player's stored choice). A later change of level works
+            // either way (see Renderer).
+            const int playLevel = options.quality.value_or(GameManager::storedQualityLevel());
+            ws.depthBuffer = QualitySettings::level(playLevel).resolutionScale == 1.0f;
             if (!window.open(ws)) {
                 std::fprintf(stderr, "emberwing: cannot open %s\n",
                              options.headless ? "an off-screen GL ES 3.0 context" : "the window");

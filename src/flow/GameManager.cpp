@@ -1,5 +1,6 @@
 #include "flow/GameManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "flow/GItem.h"
@@ -47,6 +48,11 @@ void applyTerrainPreferences(World& world) {
 }
 
 }  // namespace
+
+int GameManager::storedQualityLevel() {
+    return std::clamp(Prefs::global().GetInt("quality", kDefaultQuality), 0,
+                      QualitySettings::levelCount() - 1);
+}
 
 void GameManager::Awake() {
     if (!inactive_) {

@@ -61,6 +61,9 @@ class GameManager : public Component {
     static GameObject* GetPlayer();
     /// If the manager keeps its player, mark the player to survive the next scene load.
     static void LevelLoad();
+    /// The quality level play scenes draw at: the player's stored choice (level 2 until
+    /// there is one), clamped to the levels that exist.
+    static int storedQualityLevel();
     /// The hidden holder under which characters are spawned (nullptr until a
     /// manager made it, and again once its scene is gone).
     static Transform* inactive();
