@@ -68,6 +68,20 @@ class Graphic : public Component {
     /// that draws from the world (bars over monsters) is built every frame.
     virtual bool geometryUnchanged(const DrawContext& context);
 
+  protected:
+    /// For geometryUnchanged: whether `look` (everything the geometry is built
+    /// from) equals the one remembered in `last`, which then becomes `look`.
+    /// `known` is false until the first look is remembered.
+    template <class Look>
+    static bool sameLookAsLast(const Look& look, Look& last, bool& known) {
+        const bool same = known && look == last;
+        last = look;
+        known = true;
+        return same;
+    }
+
+  public:
+
     /// Engine internal: the vertices the UI placed on the screen for this
     /// graphic last time (window pixels) and what they were placed with.
     struct PlacedMesh {

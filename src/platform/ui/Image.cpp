@@ -62,10 +62,7 @@ bool Image::geometryUnchanged(const DrawContext& context) {
         look.rect = rt->rect();
     }
     look.atlasGeneration = context.atlasGeneration;
-    const bool same = looked_ && look == drawnLook_;
-    drawnLook_ = look;
-    looked_ = true;
-    return same;
+    return sameLookAsLast(look, drawnLook_, looked_);
 }
 
 void Image::OnPopulateMesh(VertexBuilder& vb) {

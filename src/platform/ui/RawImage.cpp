@@ -22,10 +22,7 @@ bool RawImage::geometryUnchanged(const DrawContext& context) {
         look.rect = rt->rect();
     }
     look.atlasGeneration = context.atlasGeneration;
-    const bool same = looked_ && look == drawnLook_;
-    drawnLook_ = look;
-    looked_ = true;
-    return same;
+    return sameLookAsLast(look, drawnLook_, looked_);
 }
 
 void RawImage::OnPopulateMesh(VertexBuilder& vb) {
