@@ -21,8 +21,9 @@
 // (and the present, when rendering) in wall time, "cpu" the same in the thread's CPU time (which
 // a busy machine does not stretch). allocs_per_frame counts the heap allocations of our code in a
 // measured frame (see bench/AllocationCounter.h); hud_allocs_per_frame the same with the strike
-// sounds off (one-off sound objects allocate by design) and the HUD's texts still changing: the
-// steady frame, which should allocate nothing; quiet_allocs_per_frame with the HUD hidden too;
+// sounds off (their pooled sound objects allocate only while the pool grows; the mates' skills
+// still make and destroy their effects) and the HUD's texts still changing: the steady frame,
+// which should allocate nothing but for game events (a killed monster's respawn); quiet_allocs_per_frame with the HUD hidden too;
 // step_allocs the allocations of 100 direct calls of every monster's per-frame and physics steps.
 // startup_ms runs from before the content is read to the end of the first frame with the
 // player's character in it (shown on screen when rendering: the window, the shaders and the
