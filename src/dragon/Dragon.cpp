@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "assets/SoundPool.h"
 #include "input/CrossInput.h"
 #include "platform/anim/AnimationEvents.h"
 #include "platform/anim/Animator.h"
@@ -325,17 +326,12 @@ void Dragon::flap() {
 
 GameObject* Dragon::playclip(const AudioClipPtr& clip, const Vec3& position, float pitch) {
     if (!clip) return nullptr;
-    World& world = World::current();
-    GameObject* o = world.CreateGameObject("One Shoot");
-    o->transform().setPosition(position);
-    auto* source = o->AddComponent<AudioSource>();
-    source->playOnAwake = false;
-    source->clip = clip;
+    // A pooled sound object, the caller's for the clip's length.
+    AudioSource* source = SoundPool::current().take(clip, position, clip->length());
     source->setPitch(pitch);
     source->setMinDistance(kOneShotMinDistance);
     source->Play();
-    world.Destroy(o, clip->length());
-    return o;
+    return &source->gameObject();
 }
 
 void Dragon::switchScreen(const char* key, bool show) const {

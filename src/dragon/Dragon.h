@@ -160,7 +160,8 @@ class Dragon : public Hitable, public RootMotionReceiver, public CollisionListen
     void Die();
     /// Wing beat (an animation event).
     void flap();
-    /// Play `clip` once at `position` on a "One Shoot" object; nothing without a clip.
+    /// Play `clip` once at `position` on a pooled "One Shoot" sound object (see SoundPool),
+    /// the caller's for the clip's length; nothing without a clip.
     static GameObject* playclip(const AudioClipPtr& clip, const Vec3& position, float pitch);
     /// Put `dst` and, by name, its parts in the pose of `src` and its parts.
     static void CopyTransformsRecurse(const Transform& src, Transform& dst);
