@@ -15,11 +15,12 @@ that whatever else loads the machine weighs on both alike. TESTs:
                chasing/striking counts
   shots        screenshots of the Valley at quality 0, 2 and 5 (frame 120) compared pixel by
                pixel; the PNGs are kept in --shots DIR
-With --callgrind, q0/q2/q5 count instructions instead (valgrind's callgrind, every thread, the
-driver's rasterizer run on the main thread with LP_NUM_THREADS=0, Mesa's shader cache off so that
-no run finds what another compiled): a run of 20 + F frames less a run of 20, over F (F defaults
-to 20 there). The count does not depend on the machine's load, so the
-four runs go side by side on cores N to N+3.
+With --callgrind the tests count instructions with valgrind's callgrind instead; the count does
+not depend on the machine's load, so the runs go side by side. crowd: the instructions of the
+benchmark's measured frames (F defaults to 300 there; cores N and N+1). q0/q2/q5: every thread,
+the driver's rasterizer run on the main thread with LP_NUM_THREADS=0, Mesa's shader cache off so
+that no run finds what another compiled; a run of 20 + F frames less a run of 20, over F (F
+defaults to 20 there; cores N to N+3).
 Python's standard library only.
 """
 
@@ -95,6 +96,34 @@ def crowd(build, core):
     fields = dict(re.findall(r"(\w+)=([\d.]+)", out))
     return (float(fields["frame_median_ms"]), float(fields["cpu_median_ms"]),
             (fields["chasing"], fields["striking"]))
+
+
+def crowd_instructions(builds, frames, core, scratch):
+    """Instructions per measured frame of `emberwing-bench valley 1000` of each build.
+
+    The benchmark asks for the libraries' allocation count just before and just after its
+    measured frames (those whose median it reports), so callgrind, told to dump its counts on
+    each of those calls, puts exactly the measured frames in the second dump."""
+    procs = {}
+    for i, (name, build) in enumerate(builds.items()):
+        out = os.path.join(scratch, "crowd-%s.cg" % name)
+        cmd = ["taskset", "-c", str(core + i), "valgrind", "--tool=callgrind",
+               "--dump-before=*libraryAllocationCount*", "--callgrind-out-file=" + out,
+               os.path.join(build, "emberwing-bench"), "valley", "1000", "--frames", str(frames)]
+        procs[name] = (out, subprocess.Popen(cmd, stdout=subprocess.PIPE,
+                                             stderr=subprocess.DEVNULL, text=True,
+                                             env=dict(os.environ, SDL_VIDEODRIVER="offscreen")))
+    result = {}
+    for name, (out, proc) in procs.items():
+        text = proc.communicate()[0]
+        fields = dict(re.findall(r"(\w+)=([\d.]+)", text))
+        try:
+            with open(out + ".2") as f:
+                total = int(re.search(r"^summary: (\d+)", f.read(), re.M).group(1))
+        except (OSError, AttributeError):
+            sys.exit("callgrind run of the crowd failed: %s" % name)
+        result[name] = (total / frames / 1e6, (fields.get("chasing"), fields.get("striking")))
+    return result
 
 
 def read_png(path):
@@ -181,6 +210,14 @@ def main():
                 verdict = "identical" if differ == 0 else (
                     "%d pixels differ (largest channel difference %d)" % (differ, largest))
                 print("shots q%d %s: %s" % (q, size, verdict), flush=True)
+            continue
+        if args.callgrind and test == "crowd":
+            frames = args.frames if args.frames != 240 else 300
+            n = crowd_instructions(builds, frames, args.core, scratch)
+            print("crowd instructions per measured frame: base %.2f M, new %.2f M; ratio %.3f; "
+                  "chasing/striking base %s new %s" % (n["base"][0], n["new"][0],
+                                                      n["new"][0] / n["base"][0], n["base"][1],
+                                                      n["new"][1]), flush=True)
             continue
         if args.callgrind and test != "crowd":
             frames = args.frames if args.frames != 240 else 20
