@@ -27,6 +27,17 @@ bool Graphic::geometryUnchanged(const DrawContext&) {
     return false;
 }
 
+Graphic::BaseLook Graphic::baseLook(const DrawContext& context) const {
+    BaseLook look;
+    look.color = vertexColor();
+    if (const RectTransform* rt = rectTransform()) {
+        look.hasRect = true;
+        look.rect = rt->rect();
+    }
+    look.atlasGeneration = context.atlasGeneration;
+    return look;
+}
+
 RectTransform* Graphic::rectTransform() const {
     if (rectPopulation_ != RectTransform::population()) {
         rect_ = GetComponent<RectTransform>();

@@ -69,6 +69,17 @@ class Graphic : public Component {
     virtual bool geometryUnchanged(const DrawContext& context);
 
   protected:
+    /// What every built graphic's geometry depends on, besides its own fields:
+    /// its colour, its rectangle and the atlas it samples.
+    struct BaseLook {
+        Color32 color;
+        bool hasRect = false;
+        Rect rect;
+        std::uint64_t atlasGeneration = 0;
+        bool operator==(const BaseLook&) const = default;
+    };
+    BaseLook baseLook(const DrawContext& context) const;
+
     /// For geometryUnchanged: whether `look` (everything the geometry is built
     /// from) equals the one remembered in `last`, which then becomes `look`.
     /// `known` is false until the first look is remembered.

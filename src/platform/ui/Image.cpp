@@ -56,12 +56,7 @@ bool Image::geometryUnchanged(const DrawContext& context) {
     look.preserveAspect = preserveAspect;
     look.fillCenter = fillCenter;
     look.pixelsPerUnitMultiplier = pixelsPerUnitMultiplier;
-    look.color = vertexColor();
-    if (const RectTransform* rt = rectTransform()) {
-        look.hasRect = true;
-        look.rect = rt->rect();
-    }
-    look.atlasGeneration = context.atlasGeneration;
+    look.base = baseLook(context);
     return sameLookAsLast(look, drawnLook_, looked_);
 }
 

@@ -74,10 +74,7 @@ class Image : public Graphic {
         bool preserveAspect = false;
         bool fillCenter = false;
         float pixelsPerUnitMultiplier = 0;
-        Color32 color;
-        bool hasRect = false;
-        Rect rect;
-        std::uint64_t atlasGeneration = 0;
+        BaseLook base;
         bool operator==(const Look&) const = default;
     };
 

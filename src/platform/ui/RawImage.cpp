@@ -16,12 +16,7 @@ bool RawImage::geometryUnchanged(const DrawContext& context) {
     Look look;
     look.textured = texture != nullptr;
     look.uvRect = uvRect;
-    look.color = vertexColor();
-    if (const RectTransform* rt = rectTransform()) {
-        look.hasRect = true;
-        look.rect = rt->rect();
-    }
-    look.atlasGeneration = context.atlasGeneration;
+    look.base = baseLook(context);
     return sameLookAsLast(look, drawnLook_, looked_);
 }
 

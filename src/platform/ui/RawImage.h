@@ -33,10 +33,7 @@ class RawImage : public Graphic {
     struct Look {
         bool textured = false;
         Rect uvRect;
-        Color32 color;
-        bool hasRect = false;
-        Rect rect;
-        std::uint64_t atlasGeneration = 0;
+        BaseLook base;
         bool operator==(const Look&) const = default;
     };
     Look drawnLook_;
