@@ -86,10 +86,8 @@ SoundPool::Entry* SoundPool::pick() {
 }
 
 AudioSource* SoundPool::take(const AudioClipPtr& clip, const Vec3& position, float lifetime) {
-    Entry* e = pick();
+    Entry* e = pick();  // new, or put back to a new one's settings when it was released
     AudioSource* s = e->source.get();
-    s->restoreDefaults();
-    s->playOnAwake = false;
     GameObject& o = s->gameObject();
     o.name = kTakenName;
     o.transform().setPosition(position);
