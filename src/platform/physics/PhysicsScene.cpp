@@ -166,6 +166,11 @@ PhysicsScene::PhysicsScene(World& world, const PhysicsSettings& settings)
         // Islands stay split: solving all contacts in one batch would be a little
         // cheaper, but Bullet then hands trigger contacts to the solver too (they
         // would push) and solves sleeping islands every step.
+        // Each island is solved on its own rather than gathered into batches: the
+        // solver stops iterating an island once its impulses no longer change, which
+        // a lone monster on the ground reaches after two or three of the ten
+        // iterations. Islands share no body, so the result is the same either way.
+        dynamics_->getSolverInfo().m_minimumSolverBatchSize = 1;
     }
 }
 
