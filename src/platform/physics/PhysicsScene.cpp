@@ -55,6 +55,28 @@ btScalar meanRestitution(const btCollisionObject* a, const btCollisionObject* b)
     return (a->getRestitution() + b->getRestitution()) / 2;
 }
 
+// Bullet works out every awake body's pose at the end of the step before the step, to find
+// the bodies fast enough for swept contacts, and then again to move them. No body of ours
+// asks for swept contacts (a motion threshold), so the first pass only marks each body's
+// whole step as free; a body that asks gets Bullet's own pass.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+                btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+                return;
+            }
+        }
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            m_nonStaticRigidBodies[i]->setHitFraction(1);
+    }
+};
+
 // Bullet skips pairs of two sleeping objects; a quiet rider sleeps (as a static object does)
 // but must still meet a sleeping body or static collider whose listener hears it. Its pairs
 // exist only when someone listens (PhysicsScene::pairAllowed).
@@ -150,8 +172,8 @@ PhysicsScene::PhysicsScene(World& world, const PhysicsSettings& settings)
     pairCache_ = std::make_unique<PairCache>();
     broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                          solver_.get(), config_.get());
+    dynamics_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                solver_.get(), config_.get());
     dynamics_->setGravity(toBt(settings_.gravity));
     dynamics_->getSolverInfo().m_numIterations = settings_.solverIterations;
     // Static bodies move only when we move them; we update their bounds then.
