@@ -12,6 +12,7 @@
 #include "platform/physics/CapsuleBoxAlgorithm.h"
 #include "platform/physics/CapsuleTerrainAlgorithm.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ContactSolver.h"
 #include "platform/physics/CollisionListener.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
@@ -171,7 +172,11 @@ PhysicsScene::PhysicsScene(World& world, const PhysicsSettings& settings)
     }
     pairCache_ = std::make_unique<PairCache>();
     broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
-    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    if (settings_.bulletDefaults) {
+        solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    } else {
+        solver_ = std::make_unique<ContactSolver>();
+    }
     dynamics_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                 solver_.get(), config_.get());
     dynamics_->setGravity(toBt(settings_.gravity));
