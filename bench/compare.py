@@ -15,7 +15,9 @@ that whatever else loads the machine weighs on both alike. TESTs:
                chasing/striking counts
   shots        screenshots of the Valley at quality 0, 2 and 5 (frame 120) compared pixel by
                pixel; the PNGs are kept in --shots DIR
-With --callgrind the tests count instructions with valgrind's callgrind instead; the count does
+Each timed test ends with a summary line: the medians, the median of the pairs' ratios, and the
+ratio of each build's fastest run (other load on the machine only ever adds time, so the fastest
+run is the least disturbed one). With --callgrind the tests count instructions with valgrind's callgrind instead; the count does
 not depend on the machine's load, so the runs go side by side. crowd: the instructions of the
 benchmark's measured frames (F defaults to 300 there; cores N and N+1). q0/q2/q5: every thread,
 the driver's rasterizer run on the main thread with LP_NUM_THREADS=0, Mesa's shader cache off so
@@ -251,6 +253,10 @@ def main():
         line = "%s %s: base %.3f ms, new %.3f ms (medians of %d); ratio median %.3f" % (
             test, what, statistics.median(samples["base"]), statistics.median(samples["new"]),
             args.runs, statistics.median(ratios))
+        # Other work on the machine only ever adds time, so each build's fastest run is the one
+        # least disturbed: the ratio of the fastest runs is the steadier figure on a busy machine.
+        line += "; fastest runs: base %.3f ms, new %.3f ms, ratio %.3f" % (
+            min(samples["base"]), min(samples["new"]), min(samples["new"]) / min(samples["base"]))
         if test == "crowd":
             line += "; CPU median ratio %.3f; chasing/striking base %s new %s" % (
                 statistics.median(cpu_ratios), sorted(counts["base"]), sorted(counts["new"]))
