@@ -53,8 +53,7 @@ struct TriangleContacts : btTriangleCallback {
         // (x, z), (x, z + 1), (x + 1, z): the half of the cell with u + v <= 1.
         btScalar ylo = std::min({c.h00, c.h01, c.h10}), yhi = std::max({c.h00, c.h01, c.h10});
         if (!(ylo > hi.y() || yhi < lo.y())) {
-            const btScalar past =
-                (coreLo.x() - c.x0) * invSx + (coreLo.z() - c.z0) * invSz - 1;
+            const btScalar past = (coreLo.x() - c.x0) * invSx + (coreLo.z() - c.z0) * invSz - 1;
             if (lowerBound2(ylo, yhi, across2, past) <= cull2) {
                 exact(btVector3(c.x0, c.h00, c.z0), btVector3(c.x0, c.h01, c.z1),
                       btVector3(c.x1, c.h10, c.z0));
@@ -64,8 +63,7 @@ struct TriangleContacts : btTriangleCallback {
         ylo = std::min({c.h10, c.h01, c.h11});
         yhi = std::max({c.h10, c.h01, c.h11});
         if (!(ylo > hi.y() || yhi < lo.y())) {
-            const btScalar past =
-                1 - (coreHi.x() - c.x0) * invSx - (coreHi.z() - c.z0) * invSz;
+            const btScalar past = 1 - (coreHi.x() - c.x0) * invSx - (coreHi.z() - c.z0) * invSz;
             if (lowerBound2(ylo, yhi, across2, past) <= cull2) {
                 exact(btVector3(c.x1, c.h10, c.z0), btVector3(c.x0, c.h01, c.z1),
                       btVector3(c.x1, c.h11, c.z1));
@@ -169,10 +167,10 @@ void CapsuleTerrainAlgorithm::processCollision(const btCollisionObjectWrapper* b
         // The lower bound on a triangle's distance is met with room to spare for rounding (a
         // closest point is worked out to a few units in the last place of the coordinates),
         // so that it turns away only triangles the exact test turns away too.
-        const btScalar far = std::max(
-            {field.Extent(), std::abs(cb.coreLo.x()), std::abs(cb.coreLo.y()),
-             std::abs(cb.coreLo.z()), std::abs(cb.coreHi.x()), std::abs(cb.coreHi.y()),
-             std::abs(cb.coreHi.z())});
+        const btScalar far =
+            std::max({field.Extent(), std::abs(cb.coreLo.x()), std::abs(cb.coreLo.y()),
+                      std::abs(cb.coreLo.z()), std::abs(cb.coreHi.x()), std::abs(cb.coreHi.y()),
+                      std::abs(cb.coreHi.z())});
         const btScalar limit = grow + btScalar(1e-4) + btScalar(1e-5) * far;
         cb.cull2 = limit * limit;
         const btVector3& scale = field.getLocalScaling();

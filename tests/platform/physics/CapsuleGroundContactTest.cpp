@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -52,8 +52,7 @@ struct EveryTriangle : btTriangleCallback {
             ShapeTests::SegmentTriangleDistanceSq(a, b, t[0], t[1], t[2], onSegment, onTriangle);
         const btScalar d = std::sqrt(d2);
         if (d2 > btScalar(1e-10)) {
-            if (d - radius <= reach)
-                add((onSegment - onTriangle) / d, onTriangle, d - radius);
+            if (d - radius <= reach) add((onSegment - onTriangle) / d, onTriangle, d - radius);
             return;
         }
         btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]).normalized();
@@ -146,8 +145,7 @@ public:
         const btTransform capsuleXf = frame * btTransform(pose.turn, pose.centre);
         capsule_.setWorldTransform(capsuleXf);
         btCollisionObjectWrapper terrainWrap(nullptr, &shape_, &terrain_, frame, -1, -1);
-        btCollisionObjectWrapper capsuleWrap(nullptr, &capsuleShape_, &capsule_, capsuleXf, -1,
-                                             -1);
+        btCollisionObjectWrapper capsuleWrap(nullptr, &capsuleShape_, &capsule_, capsuleXf, -1, -1);
         const btCollisionObjectWrapper* first = terrainFirst ? &terrainWrap : &capsuleWrap;
         const btCollisionObjectWrapper* second = terrainFirst ? &capsuleWrap : &terrainWrap;
         btCollisionAlgorithmConstructionInfo ci(&dispatcher_, 0);
@@ -270,8 +268,8 @@ TEST(CapsuleGroundContact, SweptOverUnevenGroundMatchesEveryTriangle) {
                 for (btScalar up : {0.3f, 0.62f, 0.75f, 0.9f, 1.4f}) {
                     const Contacts run = ground.contactsOf({{x, up, z}, turn});
                     contacts += run.want.size();
-                    expectSame(run, "at (" + std::to_string(x) + ", " + std::to_string(up) +
-                                        ", " + std::to_string(z) + ")");
+                    expectSame(run, "at (" + std::to_string(x) + ", " + std::to_string(up) + ", " +
+                                        std::to_string(z) + ")");
                     if (::testing::Test::HasFailure()) return;
                 }
             }
