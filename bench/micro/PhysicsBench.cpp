@@ -1,5 +1,6 @@
 // Physics costs: one step of 1,000 capsules walking on a terrain (each setting
-// its velocity and casting one ray per step), and single queries among 1,000
+// its velocity and casting one ray per step), the capsule–terrain contacts of
+// 1,000 capsules standing on a height field, and single queries among 1,000
 // bodies — a 60-unit box overlap, a 400-unit ray, a box sweep — with the heap
 // allocations each query makes (the target is none).
 
@@ -19,9 +20,11 @@
 #include "platform/math/Random.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CapsuleTerrainAlgorithm.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/TerrainCollider.h"
+#include "platform/physics/TerrainShape.h"
 
 namespace ew::bench {
 
@@ -31,7 +34,7 @@ constexpr int kBodyLayer = 11;
 /// Walks at a steady velocity and probes the ground below once per step, like a creature.
 class TerrainWalker : public Component {
     EW_COMPONENT(TerrainWalker, Component)
-public:
+  public:
     Vec3 heading;
     float groundDistance = 0;
 
@@ -45,7 +48,7 @@ public:
         }
     }
 
-private:
+  private:
     Rigidbody* body_ = nullptr;
 };
 EW_REGISTER_COMPONENT(TerrainWalker)
@@ -218,6 +221,75 @@ void BM_BoxCast100AcrossTheCrowd(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_BoxCast100AcrossTheCrowd)->Unit(benchmark::kMicrosecond);
+
+// The contacts of 1,000 upright capsules (radius 0.6, core 0.55, a crowd's wolves) standing
+// on a field of the Valley's size and resolution (1000 units, 257 × 257 samples), each met
+// with the ground once: what the contact algorithm costs a physics step, the manifolds'
+// upkeep included.
+void BM_CapsuleGroundContacts(benchmark::State& state) {
+    constexpr int kSamples = 257;
+    constexpr float kSize = 1000, kSpacing = kSize / (kSamples - 1);
+    auto ground = [](float x, float z) {
+        return 12 * std::sin(x * 0.013f) * std::cos(z * 0.017f) +
+               1.5f * std::sin(x * 0.21f + z * 0.17f);
+    };
+    std::vector<float> heights;
+    for (int j = 0; j < kSamples; ++j)
+        for (int i = 0; i < kSamples; ++i) heights.push_back(ground(i * kSpacing, j * kSpacing));
+    detail::TerrainShape field(kSamples, kSamples, heights.data(), -14, 14);
+    field.setLocalScaling(btVector3(kSpacing, 1, kSpacing));
+    btCapsuleShape capsule(0.6f, 0.55f);
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> owned;
+    detail::CapsuleTerrainAlgorithm::Register(dispatcher, owned);
+
+    // The field's frame is centred on the grid, as Bullet places it.
+    const btTransform frame(btQuaternion::getIdentity(), btVector3(kSize / 2, 0, kSize / 2));
+    btCollisionObject terrainObject;
+    terrainObject.setCollisionShape(&field);
+    terrainObject.setWorldTransform(frame);
+    btCollisionObjectWrapper terrainWrap(nullptr, &field, &terrainObject, frame, -1, -1);
+    struct Standing {
+        btCollisionObject object;
+        btCollisionAlgorithm* algorithm = nullptr;
+    };
+    std::vector<Standing> crowd(1000);
+    Random random(7);
+    for (Standing& s : crowd) {
+        // Round the middle of the field, the lower sphere just touching the ground below.
+        const float x = 400 + random.Range(0.0f, 200.0f), z = 400 + random.Range(0.0f, 200.0f);
+        s.object.setCollisionShape(&capsule);
+        s.object.setWorldTransform(
+            btTransform(btQuaternion(btVector3(0, 1, 0), random.Range(0.0f, 6.28f)),
+                        btVector3(x, ground(x, z) + 0.6f + 0.275f, z)));
+        const btCollisionObjectWrapper wrap(nullptr, &capsule, &s.object,
+                                            s.object.getWorldTransform(), -1, -1);
+        s.algorithm =
+            dispatcher.findAlgorithm(&wrap, &terrainWrap, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+    }
+    const btDispatcherInfo info;
+    for (auto _ : state) {
+        for (Standing& s : crowd) {
+            const btCollisionObjectWrapper wrap(nullptr, &capsule, &s.object,
+                                                s.object.getWorldTransform(), -1, -1);
+            btManifoldResult result(&wrap, &terrainWrap);
+            s.algorithm->processCollision(&wrap, &terrainWrap, info, &result);
+        }
+    }
+    int contacts = 0;
+    for (Standing& s : crowd) {
+        btManifoldArray manifolds;
+        s.algorithm->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i) contacts += manifolds[i]->getNumContacts();
+    }
+    state.counters["contacts_per_capsule"] = static_cast<double>(contacts) / 1000.0;
+    for (Standing& s : crowd) {
+        s.algorithm->~btCollisionAlgorithm();
+        dispatcher.freeCollisionAlgorithm(s.algorithm);
+    }
+}
+BENCHMARK(BM_CapsuleGroundContacts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ew::bench

@@ -10,39 +10,88 @@ namespace ew::detail {
 namespace {
 
 struct TriangleContacts : btTriangleCallback {
-    btVector3 a, b;    // the capsule's core in the terrain's frame
-    btVector3 lo, hi;  // its bounds, grown by its radius and the contact reach
+    btVector3 a, b;            // the capsule's core in the terrain's frame
+    btVector3 coreLo, coreHi;  // its bounds
+    btVector3 lo, hi;          // the same, grown by its radius and the contact reach
     btScalar radius = 0;
     btScalar reach = 0;
     bool upIsOut = false;  // a terrain: its surface faces +y
     const btTransform* frame = nullptr;
     btManifoldResult* result = nullptr;
+    // A terrain's grid: 1 / cell size along x and z, and how far from a cell's diagonal
+    // a unit of (u + v) is (u, v the position in the cell, 0 to 1 across it).
+    btScalar invSx = 0, invSz = 0, diagonal = 0;
+    btScalar cull2 = 0;  // squared distances beyond this cannot make a contact
 
     void processTriangle(btVector3* tri, int, int) override { triangle(tri[0], tri[1], tri[2]); }
 
     void triangle(const btVector3& t0, const btVector3& t1, const btVector3& t2) {
-        const btVector3 tri[3] = {t0, t1, t2};
-        const btScalar limit = radius + reach;
-        // Bounds first: most triangles of the cells around the capsule cannot reach it.
-        btVector3 tlo = tri[0], thi = tri[0];
-        tlo.setMin(tri[1]);
-        tlo.setMin(tri[2]);
-        thi.setMax(tri[1]);
-        thi.setMax(tri[2]);
+        // Bounds first: most triangles near the capsule cannot reach it.
+        btVector3 tlo = t0, thi = t0;
+        tlo.setMin(t1);
+        tlo.setMin(t2);
+        thi.setMax(t1);
+        thi.setMax(t2);
         if (tlo.x() > hi.x() || thi.x() < lo.x() || tlo.y() > hi.y() || thi.y() < lo.y() ||
             tlo.z() > hi.z() || thi.z() < lo.z()) {
             return;
         }
-        btVector3 n = (tri[1] - tri[0]).cross(tri[2] - tri[0]);
+        exact(t0, t1, t2);
+    }
+
+    // The terrain's triangles, a cell at a time. Both triangles span the cell's x and z,
+    // so its corners give their bounds. Most triangles round a standing capsule are turned
+    // away before any closest-point work by a lower bound on their distance from the core:
+    // the gaps between the core's bounds and the triangle's, up and across, with the part of
+    // the cell beyond the triangle's diagonal left out. A triangle that passes is met
+    // exactly as any other, so the contacts are those the walk over every triangle gives.
+    void cell(const TerrainShape::Cell& c) {
+        if (c.x0 > hi.x() || c.x1 < lo.x() || c.z0 > hi.z() || c.z1 < lo.z()) return;
+        const btScalar gx = std::max({btScalar(0), c.x0 - coreHi.x(), coreLo.x() - c.x1});
+        const btScalar gz = std::max({btScalar(0), c.z0 - coreHi.z(), coreLo.z() - c.z1});
+        const btScalar across2 = gx * gx + gz * gz;
+        // (x, z), (x, z + 1), (x + 1, z): the half of the cell with u + v <= 1.
+        btScalar ylo = std::min({c.h00, c.h01, c.h10}), yhi = std::max({c.h00, c.h01, c.h10});
+        if (!(ylo > hi.y() || yhi < lo.y())) {
+            const btScalar past = (coreLo.x() - c.x0) * invSx + (coreLo.z() - c.z0) * invSz - 1;
+            if (lowerBound2(ylo, yhi, across2, past) <= cull2) {
+                exact(btVector3(c.x0, c.h00, c.z0), btVector3(c.x0, c.h01, c.z1),
+                      btVector3(c.x1, c.h10, c.z0));
+            }
+        }
+        // (x + 1, z), (x, z + 1), (x + 1, z + 1): the half with u + v >= 1.
+        ylo = std::min({c.h10, c.h01, c.h11});
+        yhi = std::max({c.h10, c.h01, c.h11});
+        if (!(ylo > hi.y() || yhi < lo.y())) {
+            const btScalar past = 1 - (coreHi.x() - c.x0) * invSx - (coreHi.z() - c.z0) * invSz;
+            if (lowerBound2(ylo, yhi, across2, past) <= cull2) {
+                exact(btVector3(c.x1, c.h10, c.z0), btVector3(c.x0, c.h01, c.z1),
+                      btVector3(c.x1, c.h11, c.z1));
+            }
+        }
+    }
+
+    // At most the squared distance between the core and a triangle whose heights are
+    // [ylo, yhi], `across2` the squared gap from the core's bounds across the cell and
+    // `past` how far (in u + v) the core's bounds lie beyond the triangle's diagonal.
+    btScalar lowerBound2(btScalar ylo, btScalar yhi, btScalar across2, btScalar past) const {
+        const btScalar gy = std::max({btScalar(0), ylo - coreHi.y(), coreLo.y() - yhi});
+        const btScalar d = std::max(past, btScalar(0)) * diagonal;
+        return gy * gy + std::max(across2, d * d);
+    }
+
+    void exact(const btVector3& t0, const btVector3& t1, const btVector3& t2) {
+        const btScalar limit = radius + reach;
+        btVector3 n = (t1 - t0).cross(t2 - t0);
         const btScalar len = n.length();
         if (len < btScalar(1e-12)) return;
         n /= len;
         // Both ends farther than the capsule reaches on the same side: no contact.
-        const btScalar da = n.dot(a - tri[0]), db = n.dot(b - tri[0]);
+        const btScalar da = n.dot(a - t0), db = n.dot(b - t0);
         if ((da > limit && db > limit) || (da < -limit && db < -limit)) return;
         btVector3 onSegment, onTriangle;
-        const btScalar d2 = ShapeTests::SegmentTriangleDistanceSq(a, b, tri[0], tri[1], tri[2],
-                                                                  onSegment, onTriangle);
+        const btScalar d2 =
+            ShapeTests::SegmentTriangleDistanceSq(a, b, t0, t1, t2, onSegment, onTriangle);
         if (d2 > limit * limit) return;
         if (d2 > btScalar(1e-10)) {
             const btScalar d = std::sqrt(d2);
@@ -53,8 +102,8 @@ struct TriangleContacts : btTriangleCallback {
         if (upIsOut ? n.y() < 0 : false) n = -n;
         if (!upIsOut && da + db < 0)
             n = -n;  // a mesh: out toward the side most of the capsule is on
-        const btVector3& deep = n.dot(a - tri[0]) < n.dot(b - tri[0]) ? a : b;
-        const btScalar depth = n.dot(deep - tri[0]);
+        const btVector3& deep = n.dot(a - t0) < n.dot(b - t0) ? a : b;
+        const btScalar depth = n.dot(deep - t0);
         add(deep - n * depth, n, depth - radius);
     }
 
@@ -107,16 +156,30 @@ void CapsuleTerrainAlgorithm::processCollision(const btCollisionObjectWrapper* b
     cb.frame = &frame;
     cb.result = result;
     const btScalar grow = cb.radius + cb.reach;
-    btVector3 lo = cb.a, hi = cb.a;
-    lo.setMin(cb.b);
-    hi.setMax(cb.b);
-    cb.lo = lo - btVector3(grow, grow, grow);
-    cb.hi = hi + btVector3(grow, grow, grow);
+    cb.coreLo = cb.a;
+    cb.coreHi = cb.a;
+    cb.coreLo.setMin(cb.b);
+    cb.coreHi.setMax(cb.b);
+    cb.lo = cb.coreLo - btVector3(grow, grow, grow);
+    cb.hi = cb.coreHi + btVector3(grow, grow, grow);
     if (cb.upIsOut) {
-        static_cast<const TerrainShape&>(terrain).ForEachTriangle(
-            cb.lo, cb.hi, [&cb](const btVector3& a0, const btVector3& a1, const btVector3& a2) {
-                cb.triangle(a0, a1, a2);
-            });
+        const auto& field = static_cast<const TerrainShape&>(terrain);
+        // The lower bound on a triangle's distance is met with room to spare for rounding (a
+        // closest point is worked out to a few units in the last place of the coordinates),
+        // so that it turns away only triangles the exact test turns away too.
+        const btScalar far =
+            std::max({field.Extent(), std::abs(cb.coreLo.x()), std::abs(cb.coreLo.y()),
+                      std::abs(cb.coreLo.z()), std::abs(cb.coreHi.x()), std::abs(cb.coreHi.y()),
+                      std::abs(cb.coreHi.z())});
+        const btScalar limit = grow + btScalar(1e-4) + btScalar(1e-5) * far;
+        cb.cull2 = limit * limit;
+        const btVector3& scale = field.getLocalScaling();
+        if (scale.x() > 0 && scale.z() > 0) {
+            cb.invSx = 1 / scale.x();
+            cb.invSz = 1 / scale.z();
+            cb.diagonal = 1 / std::sqrt(cb.invSx * cb.invSx + cb.invSz * cb.invSz);
+        }
+        field.ForEachCell(cb.lo, cb.hi, [&cb](const TerrainShape::Cell& c) { cb.cell(c); });
     } else {
         terrain.processAllTriangles(&cb, cb.lo, cb.hi);
     }

@@ -48,42 +48,70 @@ public:
         return true;
     }
 
-    /// Calls f(v0, v1, v2) for the triangles of the cells under the box [lo, hi]
-    /// (shape frame), split and wound as Bullet's own walk does.
+    /// The largest coordinate (x, y or z) of any point of the field in the shape frame.
+    btScalar Extent() const {
+        const btVector3 half = (m_localAabbMax - m_localAabbMin) * m_localScaling * btScalar(0.5);
+        return std::max({std::abs(half.x()), std::abs(half.y()), std::abs(half.z())});
+    }
+
+    /// One cell of the grid in the shape frame: its corners' x and z, and their heights.
+    struct Cell {
+        btScalar x0, x1, z0, z1;
+        btScalar h00, h10, h01, h11;  // at (x0, z0), (x1, z0), (x0, z1), (x1, z1)
+    };
+
+    /// Calls f(cell) for the cells under the box [lo, hi] (shape frame) whose heights
+    /// reach into it, row by row along z. Cell (x, z) is split into the triangles
+    /// (x, z), (x, z + 1), (x + 1, z) and (x + 1, z), (x, z + 1), (x + 1, z + 1), wound
+    /// as Bullet's own walk does.
     template <class F>
-    void ForEachTriangle(const btVector3& lo, const btVector3& hi, F&& f) const {
+    void ForEachCell(const btVector3& lo, const btVector3& hi, F&& f) const {
         const btScalar sx = m_localScaling.x(), sy = m_localScaling.y(), sz = m_localScaling.z();
         const btScalar halfW = m_width / 2, halfL = m_length / 2;
         auto cell = [](btScalar v, int last) {
             return std::clamp(static_cast<int>(std::floor(v)), 0, last);
         };
-        const int i0 = cell(lo.x() / sx + halfW, m_heightStickWidth - 2);
-        const int i1 = cell(hi.x() / sx + halfW, m_heightStickWidth - 2);
-        const int j0 = cell(lo.z() / sz + halfL, m_heightStickLength - 2);
-        const int j1 = cell(hi.z() / sz + halfL, m_heightStickLength - 2);
         if (hi.x() / sx + halfW < 0 || lo.x() / sx + halfW > m_width || hi.z() / sz + halfL < 0 ||
             lo.z() / sz + halfL > m_length) {
             return;
         }
+        const int i0 = cell(lo.x() / sx + halfW, m_heightStickWidth - 2);
+        const int i1 = cell(hi.x() / sx + halfW, m_heightStickWidth - 2);
+        const int j0 = cell(lo.z() / sz + halfL, m_heightStickLength - 2);
+        const int j1 = cell(hi.z() / sz + halfL, m_heightStickLength - 2);
         const btScalar origin = m_localOrigin.y();
         auto height = [&](int i, int j) {
             return (m_heightfieldDataFloat[j * m_heightStickWidth + i] - origin) * sy;
         };
+        Cell c;
         for (int j = j0; j <= j1; ++j) {
+            c.z0 = (static_cast<btScalar>(j) - halfL) * sz;
+            c.z1 = c.z0 + sz;
             for (int i = i0; i <= i1; ++i) {
-                const btScalar h00 = height(i, j), h10 = height(i + 1, j);
-                const btScalar h01 = height(i, j + 1), h11 = height(i + 1, j + 1);
-                if (std::min({h00, h10, h01, h11}) > hi.y() ||
-                    std::max({h00, h10, h01, h11}) < lo.y())
+                c.h00 = height(i, j);
+                c.h10 = height(i + 1, j);
+                c.h01 = height(i, j + 1);
+                c.h11 = height(i + 1, j + 1);
+                if (std::min({c.h00, c.h10, c.h01, c.h11}) > hi.y() ||
+                    std::max({c.h00, c.h10, c.h01, c.h11}) < lo.y())
                     continue;
-                const btScalar x0 = (static_cast<btScalar>(i) - halfW) * sx, x1 = x0 + sx;
-                const btScalar z0 = (static_cast<btScalar>(j) - halfL) * sz, z1 = z0 + sz;
-                const btVector3 v00(x0, h00, z0), v10(x1, h10, z0), v01(x0, h01, z1),
-                    v11(x1, h11, z1);
-                f(v00, v01, v10);
-                f(v10, v01, v11);
+                c.x0 = (static_cast<btScalar>(i) - halfW) * sx;
+                c.x1 = c.x0 + sx;
+                f(static_cast<const Cell&>(c));
             }
         }
+    }
+
+    /// Calls f(v0, v1, v2) for the triangles of the cells under the box [lo, hi]
+    /// (shape frame), split and wound as Bullet's own walk does.
+    template <class F>
+    void ForEachTriangle(const btVector3& lo, const btVector3& hi, F&& f) const {
+        ForEachCell(lo, hi, [&f](const Cell& c) {
+            const btVector3 v00(c.x0, c.h00, c.z0), v10(c.x1, c.h10, c.z0), v01(c.x0, c.h01, c.z1),
+                v11(c.x1, c.h11, c.z1);
+            f(v00, v01, v10);
+            f(v10, v01, v11);
+        });
     }
 };
 
