@@ -24,7 +24,7 @@ void AnimationSystem::render() {
     viewsTaken_ = false;
     culled_ = 0;
     animators_.forEach([&](Animator& a) {
-        a.catchUpPose(views());
+        a.writePoseIfSeen(views());
         if (a.posePending_) ++culled_;
     });
 }

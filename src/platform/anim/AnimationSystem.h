@@ -13,21 +13,21 @@ class World;
 /// order they were enabled. Get it with world.service<AnimationSystem>();
 /// animators join and leave it themselves.
 ///
-/// Animators that cull (CullUpdateTransforms) ask views() whether they can be
-/// seen; in the render phase, before anything is drawn, those that left their
-/// pose unwritten look again with the cameras where they are now (a camera
-/// placed after the animators, in LateUpdate) and write it if they come into view.
+/// Animators that cull (CullUpdateTransforms) leave their pose to the render
+/// phase: before anything is drawn, with the cameras where the frame left them
+/// (a follow camera is placed in LateUpdate, after the animators), those that
+/// can be seen write it.
 class AnimationSystem : public Subsystem {
 public:
     explicit AnimationSystem(World& world);
 
     void animate(float dt) override;
-    /// Writes the pose of culled animators that the cameras now see.
+    /// Writes the poses of the animators that cull and can be seen.
     void render() override;
 
     /// What the cameras see, taken once in each phase when first asked for.
     const ViewVolumes& views();
-    /// Animators whose last step left their bones unwritten.
+    /// Animators that cull and were not seen this frame (after the render phase).
     std::size_t culledCount() const { return culled_; }
 
     /// Called by Animator::OnEnable / OnDisable.

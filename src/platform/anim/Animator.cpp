@@ -414,9 +414,9 @@ void Animator::Step(float dt) {
     stepping_ = true;
     const float adt = dt * speed;
     for (int l = 0; l < static_cast<int>(layers_.size()); ++l) stepLayer(l, adt);
-    if (cullingMode == AnimatorCullingMode::CullUpdateTransforms && system_ && !inView(system_->views())) {
-        // Nobody sees it: the states moved on, the bones wait (AnimationSystem::render
-        // writes them before drawing if a camera turned to face them meanwhile).
+    if (cullingMode == AnimatorCullingMode::CullUpdateTransforms && system_) {
+        // Whether anybody sees it is known once the cameras have been placed for the
+        // frame: AnimationSystem::render writes the pose then, before drawing, if so.
         posePending_ = true;
     } else {
         writePose();
@@ -853,10 +853,14 @@ bool Animator::inView(const ViewVolumes& views) {
     if (viewRadius_ < 0) computeViewRadius();
     if (!std::isfinite(viewRadius_)) return true;
     const Transform& t = transform();
-    return views.seen(t.position(), viewRadius_ * maxComponent(t.lossyScale()));
+    // No scale stretches the sphere more than its largest component does, however the
+    // parents turn: their product bounds the world radius without building the scale.
+    float scale = 1;
+    for (const Transform* p = &t; p; p = p->parent()) scale *= maxComponent(p->localScale());
+    return views.seen(t.position(), viewRadius_ * scale);
 }
 
-void Animator::catchUpPose(const ViewVolumes& views) {
+void Animator::writePoseIfSeen(const ViewVolumes& views) {
     if (!posePending_ || !bound_ || !inView(views)) return;
     writePose();
     posePending_ = false;

@@ -44,13 +44,16 @@ struct EnumNames<AnimatorCullingMode> {
 /// behaviours, then the pose is written to the bones and the root motion is
 /// applied (or handed to a RootMotionReceiver on this object).
 ///
-/// With `cullingMode` CullUpdateTransforms an animator out of every camera's
-/// view (see ViewVolumes) advances its states, parameters, behaviours, events
-/// and root motion exactly as one in view, but leaves its bones where they
-/// were; it writes its pose again on the first frame it can be seen, before
-/// that frame is drawn. Game code must then not read its bones: they hold the
-/// pose of the last frame in view. Bones that no clip of the playing states
-/// animates keep the pose they had when the animator went out of view.
+/// With `cullingMode` CullUpdateTransforms an animator advances its states,
+/// parameters, behaviours, events and root motion in its step as always, but
+/// writes its pose only in the render phase, before anything is drawn, and
+/// only if a camera that draws the scene can see it then (see ViewVolumes):
+/// once the cameras have been placed for the frame. Out of view its bones stay
+/// where they were; the first frame it can be seen again they take the pose
+/// at once. Game code must not read its bones (between its step and drawing
+/// they hold the last frame's pose, out of view the last pose seen). Bones
+/// that no clip of the playing states animates keep the pose they had when the
+/// animator went out of view.
 ///
 /// Transitions are not interrupted: a layer blending from one state to
 /// another finishes the blend before it takes the next transition. During the
@@ -162,9 +165,9 @@ public:
     bool hasRootMotion() const { return hasRootMotion_; }
 
     // --- culling ---
-    /// True while the bones hold an older pose than the states: the last step
-    /// found the animator out of view (CullUpdateTransforms) and it has not been
-    /// seen since.
+    /// True while the bones hold an older pose than the states: from the step of
+    /// an animator that culls to the render phase, and after that while nobody
+    /// can see it.
     bool poseCulled() const { return posePending_; }
     /// The radius, in this object's own units, of a sphere round its origin that
     /// holds every renderer under it in any pose its clips give and wherever
@@ -245,8 +248,8 @@ private:
     void moveRoot(float dt);
     RootMotionReceiver* findRootMotionReceiver();
     bool inView(const ViewVolumes& views);
-    /// Called before drawing: writes the pose of a culled animator that has come into view.
-    void catchUpPose(const ViewVolumes& views);
+    /// Called before drawing: writes the pose left unwritten by the step if the animator can be seen.
+    void writePoseIfSeen(const ViewVolumes& views);
     void computeViewRadius();
 
     AnimatorControllerPtr bound_;

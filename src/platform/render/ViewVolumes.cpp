@@ -88,6 +88,9 @@ void ViewVolumes::gather(const World& world) {
     shadowDir_ = sun ? sun->transform().forward().normalized() : kDefaultSunDir;
     const float down = -shadowDir_.y;
     perHeight_ = down > kLowSun ? 1 / down : 0;
+    for (Frustum& f : frusta_) {
+        for (Plane& p : f) p.alongRays = Vec3::Dot(p.n, shadowDir_);
+    }
 }
 
 float ViewVolumes::shadowReach(float radius) const {
@@ -99,14 +102,12 @@ float ViewVolumes::shadowReach(float radius) const {
 
 bool ViewVolumes::seen(const Vec3& centre, float radius) const {
     const float reach = shadowReach(radius);
-    const Vec3 end = centre + shadowDir_ * reach;
     for (const Frustum& f : frusta_) {
         bool inside = true;
         for (const Plane& p : f) {
-            // The sphere swept along the sun's rays is outside a plane when both its ends are.
+            // The sphere swept along the sun's rays is outside a plane when both ends are.
             const float a = Vec3::Dot(p.n, centre) + p.d;
-            const float b = reach > 0 ? Vec3::Dot(p.n, end) + p.d : a;
-            if (std::max(a, b) < -radius) {
+            if (a + std::max(0.0f, reach * p.alongRays) < -radius) {
                 inside = false;
                 break;
             }

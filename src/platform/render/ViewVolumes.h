@@ -38,10 +38,12 @@ public:
     float shadowReach(float radius) const;
 
 private:
-    /// A plane n·x + d >= 0 inside.
+    /// A plane n·x + d >= 0 inside; `alongRays` = n · (the sun's rays), how fast a
+    /// point moving along them gains on the plane.
     struct Plane {
         Vec3 n;
         float d = 0;
+        float alongRays = 0;
     };
     using Frustum = std::array<Plane, 6>;
 
