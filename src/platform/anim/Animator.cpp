@@ -9,6 +9,7 @@
 #include "platform/anim/AnimationEvents.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/RootMotionReceiver.h"
+#include "platform/anim/SkinnedMeshRenderer.h"
 #include "platform/anim/StateMachineBehaviour.h"
 #include "platform/core/LoadContext.h"
 #include "platform/core/Log.h"
@@ -18,7 +19,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SkinnedMeshLibrary.h"
 #include "platform/render/ViewVolumes.h"
-#include "platform/anim/SkinnedMeshRenderer.h"
 
 namespace ew {
 
