@@ -1,6 +1,7 @@
 // The animators' share of a frame: 200 creatures with 30-bone rigs walking, running and
 // blending between the two, with root motion and footstep events (target: under 1 ms
 // of phase 7 on one core), and their heap allocations per frame once settled (target: none).
+// The same herd culling its poses behind the camera's back shows what a crowd off screen costs.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include "platform/core/LoadContext.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
 
 namespace ew::bench {
 
@@ -98,7 +100,13 @@ struct Herd {
     std::vector<Animator*> animators;
     int frame = 0;
 
-    Herd() {
+    explicit Herd(AnimatorCullingMode culling = AnimatorCullingMode::AlwaysAnimate) {
+        // The camera stands before the herd looking away from it: a culling herd is never seen.
+        GameObject* cam = world.CreateGameObject("Camera");
+        cam->tag = "MainCamera";
+        cam->AddComponent<Camera>();
+        cam->transform().setPosition({30, 2, -5});
+        cam->transform().setForward({0, 0, -1});
         AnimatorControllerPtr controller = creatureController();
         const std::vector<std::string> paths = rigPaths();
         for (int i = 0; i < kCreatures; ++i) {
@@ -113,6 +121,7 @@ struct Herd {
             root->AddComponent<Footsteps>();
             auto* anim = root->AddComponent<Animator>();
             anim->controller = controller;
+            anim->cullingMode = culling;
             animators.push_back(anim);
         }
     }
@@ -129,10 +138,10 @@ struct Herd {
     }
 };
 
-void BM_AnimatePhase200Creatures30Bones(benchmark::State& state) {
-    Herd herd;
+void animatePhase(benchmark::State& state, AnimatorCullingMode culling) {
+    Herd herd(culling);
     for (int i = 0; i < 240; ++i) herd.tick();  // every creature has changed pace a few times
-    double animSeconds = 0;
+    double animSeconds = 0, renderSeconds = 0;
     std::uint64_t allocations = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
@@ -140,15 +149,31 @@ void BM_AnimatePhase200Creatures30Bones(benchmark::State& state) {
         herd.tick();
         allocations += allocationCount() - before;
         animSeconds += herd.world.phaseSeconds()[static_cast<std::size_t>(Phase::Anim)];
+        renderSeconds += herd.world.phaseSeconds()[static_cast<std::size_t>(Phase::Render)];
         ++frames;
     }
     state.counters["anim_ms"] = benchmark::Counter(animSeconds * 1000.0 / static_cast<double>(frames));
+    // The render phase holds the culled animators' look before drawing (nothing else here).
+    state.counters["render_ms"] = benchmark::Counter(renderSeconds * 1000.0 / static_cast<double>(frames));
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
-    int blending = 0;
-    for (Animator* a : herd.animators) blending += a->IsInTransition(0) ? 1 : 0;
+    int blending = 0, culled = 0;
+    for (Animator* a : herd.animators) {
+        blending += a->IsInTransition(0) ? 1 : 0;
+        culled += a->poseCulled() ? 1 : 0;
+    }
     state.counters["blending_now"] = blending;
+    state.counters["culled_now"] = culled;
+}
+
+void BM_AnimatePhase200Creatures30Bones(benchmark::State& state) {
+    animatePhase(state, AnimatorCullingMode::AlwaysAnimate);
 }
 BENCHMARK(BM_AnimatePhase200Creatures30Bones)->Unit(benchmark::kMicrosecond);
+
+void BM_AnimatePhase200Creatures30BonesOffScreen(benchmark::State& state) {
+    animatePhase(state, AnimatorCullingMode::CullUpdateTransforms);
+}
+BENCHMARK(BM_AnimatePhase200Creatures30BonesOffScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ew::bench

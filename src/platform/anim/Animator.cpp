@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "platform/anim/AnimationEvents.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/RootMotionReceiver.h"
+#include "platform/anim/SkinnedMeshRenderer.h"
 #include "platform/anim/StateMachineBehaviour.h"
 #include "platform/core/LoadContext.h"
 #include "platform/core/Log.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
 #include "platform/math/Mathf.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshLibrary.h"
+#include "platform/render/ViewVolumes.h"
 
 namespace ew {
 
@@ -161,6 +166,7 @@ void Animator::bindBones() {
     sampleSet_.assign(n, 0);
     layerSet_.assign(n, 0);
     componentCountSeen_ = static_cast<std::size_t>(-1);  // look for a receiver again
+    viewRadius_ = -1;
 }
 
 void Animator::Rebind() {
@@ -399,6 +405,7 @@ void Animator::Step(float dt) {
     rootMove_ = Vec3::zero();
     rootTurn_ = Quat(0, 0, 0, 0);
     hasRootMotion_ = false;
+    rootMoved_ = false;
     if (!bound_) {
         velocity_ = angularVelocity_ = deltaPosition_ = Vec3::zero();
         deltaRotation_ = Quat::identity();
@@ -407,7 +414,14 @@ void Animator::Step(float dt) {
     stepping_ = true;
     const float adt = dt * speed;
     for (int l = 0; l < static_cast<int>(layers_.size()); ++l) stepLayer(l, adt);
-    writePose();
+    if (cullingMode == AnimatorCullingMode::CullUpdateTransforms && system_) {
+        // Whether anybody sees it is known once the cameras have been placed for the
+        // frame: AnimationSystem::render writes the pose then, before drawing, if so.
+        posePending_ = true;
+    } else {
+        writePose();
+        posePending_ = false;
+    }
     moveRoot(dt);
     stepping_ = false;
 }
@@ -468,8 +482,7 @@ void Animator::stepLayer(int layer, float dt) {
 bool Animator::conditionsHold(const AnimatorTransition& t) const {
     for (const AnimatorCondition& c : t.conditions) {
         const ParamValue& v = params_[static_cast<std::size_t>(c.parameter)];
-        const bool isFloat = bound_->parameters[static_cast<std::size_t>(c.parameter)].type == AnimatorParameterType::Float;
-        const float value = isFloat ? v.f : static_cast<float>(v.i);
+        const float value = c.isFloat ? v.f : static_cast<float>(v.i);
         bool ok = false;
         switch (c.mode) {
             case AnimatorConditionMode::If: ok = v.b; break;
@@ -600,6 +613,7 @@ void Animator::addRootMotion(const AnimatorState& s, double from, double to, flo
             compose(pos, rot, d, q);
         }
     }
+    rootMoved_ = true;
     rootMove_ += pos * weight;
     if (rot.w < 0) rot = Quat(-rot.x, -rot.y, -rot.z, -rot.w);
     rootTurn_ = Quat(rootTurn_.x + rot.x * weight, rootTurn_.y + rot.y * weight, rootTurn_.z + rot.z * weight,
@@ -734,25 +748,153 @@ void Animator::writePose() {
     }
 }
 
-// --- root motion ---
+// --- culling ---
 
-void Animator::findRootMotionReceiver() {
-    const auto& comps = gameObject().components();
-    if (comps.size() == componentCountSeen_ && (receiverRef_ || !receiver_)) return;
-    componentCountSeen_ = comps.size();
-    receiverRef_ = nullptr;
-    receiver_ = nullptr;
-    for (const auto& c : comps) {
-        if (c->destroying()) continue;
-        if (auto* r = dynamic_cast<RootMotionReceiver*>(c.get())) {
-            receiverRef_ = c.get();
-            receiver_ = r;
-            return;
+namespace {
+
+float maxComponent(const Vec3& v) { return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z))); }
+
+// The farthest a mesh reaches from its own origin (a corner of its box).
+float meshReach(const Mesh& mesh) {
+    const Vec3 lo = mesh.boundsMin(), hi = mesh.boundsMax();
+    return Vec3(std::max(std::fabs(lo.x), std::fabs(hi.x)), std::max(std::fabs(lo.y), std::fabs(hi.y)),
+                std::max(std::fabs(lo.z), std::fabs(hi.z)))
+        .magnitude();
+}
+
+}  // namespace
+
+float Animator::viewRadius() const {
+    ensureBound();
+    if (viewRadius_ < 0) const_cast<Animator*>(this)->computeViewRadius();
+    return viewRadius_;
+}
+
+void Animator::computeViewRadius() {
+    // However the bones turn, a transform stays within the sum of its links' lengths of
+    // the origin (each link the longest of its rest offset and every position the clips
+    // give that bone); a mesh within its own reach of its transform. Scales are not
+    // animated, so each link counts at the scale above it.
+    std::vector<float> animated(bones_.size(), 0);
+    const std::size_t boneCount = bones_.size();
+    auto linkLength = [&](const Transform& t) {
+        float len = t.localPosition().magnitude();
+        for (std::size_t i = 0; i < boneCount; ++i) {
+            if (bones_[i].object.get() == &t.gameObject()) len = std::max(len, animated[i]);
+        }
+        return len;
+    };
+    if (bound_) {
+        for (const AnimatorLayer& layer : bound_->layers) {
+            for (const AnimatorState& st : layer.states) {
+                if (!st.clip) continue;
+                for (std::size_t c = 0; c < st.clip->curves.size() && c < st.curveBindings.size(); ++c) {
+                    const auto b = static_cast<std::size_t>(st.curveBindings[c]);
+                    for (const auto& key : st.clip->curves[c].position) {
+                        if (b < animated.size()) animated[b] = std::max(animated[b], key.value.magnitude());
+                    }
+                }
+            }
         }
     }
+    // Reach and scale of every transform of the subtree, from the origin down.
+    struct Node {
+        const Transform* t;
+        float reach;
+        float scale;
+    };
+    std::vector<Node> stack{{&transform(), 0.0f, 1.0f}};
+    std::vector<std::pair<const Transform*, float>> reachOf;  // for skins' bones
+    std::vector<const SkinnedMeshRenderer*> skins;
+    std::vector<float> skinReach;
+    float radius = 0;
+    while (!stack.empty()) {
+        const Node n = stack.back();
+        stack.pop_back();
+        reachOf.emplace_back(n.t, n.reach);
+        for (const auto& c : n.t->gameObject().components()) {
+            if (auto* mr = dynamic_cast<MeshRenderer*>(c.get())) {
+                if (const auto& mesh = mr->mesh()) radius = std::max(radius, n.reach + meshReach(*mesh) * n.scale);
+            } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(c.get())) {
+                float far = 0;
+                if (auto mesh = SkinnedMeshLibrary::Find(sr->mesh)) {
+                    for (const Vec3& p : mesh->positions) far = std::max(far, p.magnitude());
+                }
+                skins.push_back(sr);
+                skinReach.push_back(n.reach + far * n.scale);
+            }
+        }
+        for (const Transform* child : n.t->children()) {
+            const float scaleBelow = n.scale * maxComponent(child->localScale());
+            stack.push_back({child, n.reach + linkLength(*child) * n.scale, scaleBelow});
+        }
+    }
+    // A skinned vertex follows its bones: it lies within its distance from a bone at
+    // binding time of where that bone is now. That distance is at most the skin's own
+    // reach plus the bone's, and the bone is within its reach of the origin.
+    for (std::size_t s = 0; s < skins.size(); ++s) {
+        float boneReach = 0;
+        for (const Transform* b : skins[s]->bones()) {
+            if (!b) continue;
+            auto it = std::find_if(reachOf.begin(), reachOf.end(), [&](const auto& e) { return e.first == b; });
+            if (it == reachOf.end()) {
+                // Bound to a bone that is not under this object: no bound to trust.
+                viewRadius_ = std::numeric_limits<float>::infinity();
+                return;
+            }
+            boneReach = std::max(boneReach, it->second);
+        }
+        radius = std::max(radius, skinReach[s] + 2 * boneReach);
+    }
+    viewRadius_ = radius;
+}
+
+bool Animator::inView(const ViewVolumes& views) {
+    if (viewRadius_ < 0) computeViewRadius();
+    if (!std::isfinite(viewRadius_)) return true;
+    const Transform& t = transform();
+    // No scale stretches the sphere more than its largest component does, however the
+    // parents turn: their product bounds the world radius without building the scale.
+    float scale = 1;
+    for (const Transform* p = &t; p; p = p->parent()) scale *= maxComponent(p->localScale());
+    return views.seen(t.position(), viewRadius_ * scale);
+}
+
+void Animator::writePoseIfSeen(const ViewVolumes& views) {
+    if (!posePending_ || !bound_ || !inView(views)) return;
+    writePose();
+    posePending_ = false;
+}
+
+// --- root motion ---
+
+RootMotionReceiver* Animator::findRootMotionReceiver() {
+    const auto& comps = gameObject().components();
+    const std::uint64_t last = comps.empty() ? 0 : comps.back()->serial();
+    if (comps.size() != componentCountSeen_ || last != lastComponentSeen_) {
+        componentCountSeen_ = comps.size();
+        lastComponentSeen_ = last;
+        receivers_.clear();
+        for (const auto& c : comps) {
+            if (auto* r = dynamic_cast<RootMotionReceiver*>(c.get())) receivers_.push_back({Ref<Component>(c.get()), r});
+        }
+    }
+    for (const Receiver& r : receivers_) {
+        const Component* owner = r.component.get();
+        if (owner && owner->enabled() && !owner->destroying()) return r.receiver;
+    }
+    return nullptr;
 }
 
 void Animator::moveRoot(float dt) {
+    RootMotionReceiver* receiver = findRootMotionReceiver();
+    if (!rootMoved_) {
+        // No clip moved the root: nothing to turn into velocities, nothing to apply.
+        deltaPosition_ = velocity_ = angularVelocity_ = Vec3::zero();
+        deltaRotation_ = Quat::identity();
+        if (receiver) receiver->OnAnimatorMove(*this);
+        return;
+    }
     Transform& t = transform();
     const Quat rotation = t.rotation();
     Quat turn = rootTurn_;
@@ -770,10 +912,8 @@ void Animator::moveRoot(float dt) {
     } else {
         velocity_ = angularVelocity_ = Vec3::zero();
     }
-    findRootMotionReceiver();
-    Component* owner = receiverRef_.get();
-    if (owner && receiver_ && owner->enabled()) {
-        receiver_->OnAnimatorMove(*this);
+    if (receiver) {
+        receiver->OnAnimatorMove(*this);
         return;
     }
     if (applyRootMotion && hasRootMotion_ && (rootMove_ != Vec3::zero() || turn != Quat::identity())) {

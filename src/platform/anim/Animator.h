@@ -21,6 +21,21 @@ namespace ew {
 class AnimationSystem;
 class StateMachineBehaviour;
 class RootMotionReceiver;
+class ViewVolumes;
+
+/// Whether an animator nobody can see still poses its bones.
+enum class AnimatorCullingMode : std::uint8_t {
+    /// Always sample the clips and write the bones.
+    AlwaysAnimate,
+    /// While no camera that draws the scene can see any renderer under the
+    /// animator's object (nor the shadow it casts), the state machine runs on
+    /// as always but the clips are not sampled and no bone is written.
+    CullUpdateTransforms,
+};
+template <>
+struct EnumNames<AnimatorCullingMode> {
+    static constexpr std::string_view names[] = {"AlwaysAnimate", "CullUpdateTransforms"};
+};
 
 /// Plays an animator controller on its object's bones (the children its clips
 /// name by path). Animators step in phase 7 of the frame, in creation order:
@@ -28,6 +43,17 @@ class RootMotionReceiver;
 /// of this object), takes at most one transition, notifies the states'
 /// behaviours, then the pose is written to the bones and the root motion is
 /// applied (or handed to a RootMotionReceiver on this object).
+///
+/// With `cullingMode` CullUpdateTransforms an animator advances its states,
+/// parameters, behaviours, events and root motion in its step as always, but
+/// writes its pose only in the render phase, before anything is drawn, and
+/// only if a camera that draws the scene can see it then (see ViewVolumes):
+/// once the cameras have been placed for the frame. Out of view its bones stay
+/// where they were; the first frame it can be seen again they take the pose
+/// at once. Game code must not read its bones (between its step and drawing
+/// they hold the last frame's pose, out of view the last pose seen). Bones
+/// that no clip of the playing states animates keep the pose they had when the
+/// animator went out of view.
 ///
 /// Transitions are not interrupted: a layer blending from one state to
 /// another finishes the blend before it takes the next transition. During the
@@ -56,6 +82,8 @@ public:
     bool unscaledTime = false;
     /// Humanoid bones that are not found by their own name under this object.
     std::vector<HumanBone> humanBones;
+    /// Whether the pose is written while nobody can see the object.
+    AnimatorCullingMode cullingMode = AnimatorCullingMode::AlwaysAnimate;
 
     template <class F>
     static void Describe(F& f) {
@@ -65,6 +93,7 @@ public:
         f("speed", &Animator::speed, Range{-100, 100});
         f("unscaledTime", &Animator::unscaledTime);
         f("humanBones", &Animator::humanBones);
+        f("cullingMode", &Animator::cullingMode);
     }
 
     Animator();
@@ -135,6 +164,17 @@ public:
     /// True when the controller's current clips carry root motion.
     bool hasRootMotion() const { return hasRootMotion_; }
 
+    // --- culling ---
+    /// True while the bones hold an older pose than the states: from the step of
+    /// an animator that culls to the render phase, and after that while nobody
+    /// can see it.
+    bool poseCulled() const { return posePending_; }
+    /// The radius, in this object's own units, of a sphere round its origin that
+    /// holds every renderer under it in any pose its clips give and wherever
+    /// its bones turn; infinite when no such bound is known (a skin bound to
+    /// bones elsewhere). Taken when the animator binds (see Rebind).
+    float viewRadius() const;
+
     // --- bones ---
     /// The transform of a humanoid bone: the `humanBones` mapping if it names
     /// one, else the first descendant (depth first) named like the bone
@@ -153,6 +193,7 @@ public:
     void Step(float dt);
 
 private:
+    friend class AnimationSystem;
     struct ParamValue {
         float f = 0;
         int i = 0;
@@ -205,7 +246,11 @@ private:
                      std::uint8_t* set) const;
     void writePose();
     void moveRoot(float dt);
-    void findRootMotionReceiver();
+    RootMotionReceiver* findRootMotionReceiver();
+    bool inView(const ViewVolumes& views);
+    /// Called before drawing: writes the pose left unwritten by the step if the animator can be seen.
+    void writePoseIfSeen(const ViewVolumes& views);
+    void computeViewRadius();
 
     AnimatorControllerPtr bound_;
     std::vector<ParamValue> params_;
@@ -227,9 +272,20 @@ private:
     Vec3 velocity_, angularVelocity_, deltaPosition_;
     Quat deltaRotation_;
     bool hasRootMotion_ = false;
-    Ref<Component> receiverRef_;
-    RootMotionReceiver* receiver_ = nullptr;  // valid while receiverRef_ resolves
-    std::size_t componentCountSeen_ = 0;
+    bool rootMoved_ = false;  // some clip moved the root this step
+    // The components of this object that take root motion, in component order. The
+    // list is looked for again when the components are no longer the ones seen: their
+    // count or the last one's serial (components are appended, serials only grow).
+    struct Receiver {
+        Ref<Component> component;
+        RootMotionReceiver* receiver = nullptr;  // valid while `component` resolves
+    };
+    std::vector<Receiver> receivers_;
+    std::size_t componentCountSeen_ = static_cast<std::size_t>(-1);
+    std::uint64_t lastComponentSeen_ = 0;
+    // Culling: the bound round the origin (-1: to be taken), and a pose left unwritten.
+    float viewRadius_ = -1;
+    bool posePending_ = false;
     AnimationSystem* system_ = nullptr;  // while enabled; the world's service outlives us
     bool stepping_ = false;
     bool rebindPending_ = false;  // Rebind() asked for during a step

@@ -116,6 +116,7 @@ AnimatorCondition readCondition(const AnimatorController& c, const json& j, Load
         ctx.fail(unknownName("parameter", pname, known));
     }
     const AnimatorParameter& p = c.parameters[static_cast<std::size_t>(cond.parameter)];
+    cond.isFloat = p.type == AnimatorParameterType::Float;
     const std::string kind = std::string(typeName(p.type)) + " \"" + p.name + "\"";
     if (j.size() == 1) {
         if (p.type != AnimatorParameterType::Trigger && p.type != AnimatorParameterType::Bool) {

@@ -41,6 +41,8 @@ struct AnimatorCondition {
     int parameter = 0;  // index into AnimatorController::parameters
     AnimatorConditionMode mode = AnimatorConditionMode::If;
     float threshold = 0;
+    /// The parameter is a float (Greater and Less compare its float, else its int).
+    bool isFloat = false;
 };
 
 /// A way from one state (or from any state) to another. It fires when all its

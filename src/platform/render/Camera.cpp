@@ -46,6 +46,12 @@ Camera* Camera::main() {
     return best;
 }
 
+void Camera::enabledCameras(const World& world, std::vector<Camera*>& out) {
+    for (Camera* c : liveCameras()) {
+        if (c->isActiveAndEnabled() && &c->world() == &world) out.push_back(c);
+    }
+}
+
 Camera::~Camera() { forget(this); }
 
 void Camera::OnEnable() {

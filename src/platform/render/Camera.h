@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include <array>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
@@ -51,6 +52,9 @@ class Camera : public Component {
     /// several, the one on the object made first. Only the live cameras are looked
     /// at (a handful), so a camera enabled or retagged is found at once.
     static Camera* main();
+    /// Appends every enabled camera on an active object of `world` to `out`, in the
+    /// order they were enabled.
+    static void enabledCameras(const World& world, std::vector<Camera*>& out);
 
     ~Camera() override;
     void OnEnable() override;
