@@ -5,10 +5,7 @@
 namespace ew {
 namespace {
 
-struct Slot {
-    void* target = nullptr;
-    std::uint32_t generation = 1;
-};
+using Slot = HandleTable::Slot;
 
 struct Table {
     // Slot 0 is never handed out, so a default handle is always none.
@@ -33,6 +30,8 @@ Handle HandleTable::acquire(void* target) {
     } else {
         index = static_cast<std::uint32_t>(t.slots.size());
         t.slots.push_back({});
+        slots_ = t.slots.data();
+        slotCount_ = static_cast<std::uint32_t>(t.slots.size());
     }
     Slot& s = t.slots[index];
     s.target = target;
@@ -50,13 +49,6 @@ void HandleTable::release(Handle h) {
     if (++s.generation == 0) s.generation = 1;
     t.free.push_back(h.index);
     --t.live;
-}
-
-void* HandleTable::resolve(Handle h) {
-    const Table& t = table();
-    if (h.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[h.index];
-    return s.generation == h.generation ? s.target : nullptr;
 }
 
 std::uint32_t HandleTable::liveCount() { return table().live; }

@@ -25,10 +25,25 @@ public:
     static Handle acquire(void* target);
     /// Retire the slot: every handle to it reads as none from now on.
     static void release(Handle h);
-    /// The target, or nullptr if `h` is none or its target is gone.
-    static void* resolve(Handle h);
+    /// The target, or nullptr if `h` is none or its target is gone. Inline: every
+    /// `Ref` read goes through it, thousands of times a frame in a crowd.
+    static void* resolve(Handle h) {
+        if (h.index >= slotCount_) return nullptr;
+        const Slot& s = slots_[h.index];
+        return s.generation == h.generation ? s.target : nullptr;
+    }
     /// Number of live slots (for leak checks in tests and benchmarks).
     static std::uint32_t liveCount();
+
+    struct Slot {
+        void* target = nullptr;
+        std::uint32_t generation = 1;
+    };
+
+private:
+    // The table's storage, as `acquire` last left it (no slot before the first handle).
+    static inline const Slot* slots_ = nullptr;
+    static inline std::uint32_t slotCount_ = 0;
 };
 
 /// A weak reference to a scene object or a component. It reads as none

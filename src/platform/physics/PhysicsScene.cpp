@@ -487,10 +487,16 @@ btScalar PhysicsScene::drift(const PhysicsBody& b) const {
     if (cosHalf < 1) {
         // Turned by an angle a: no point of the shape within r of the origin moves more than
         // the chord 2 r sin(a / 2).
-        btVector3 centre;
-        btScalar radius;
-        b.object.getCollisionShape()->getBoundingSphere(centre, radius);
-        d += 2 * btSqrt(1 - cosHalf * cosHalf) * (centre.length() + radius);
+        const btCollisionShape* shape = b.object.getCollisionShape();
+        // A compound's children move with the bones they sit on: its reach changes in place.
+        if (b.reachOf != shape || shape->isCompound()) {
+            btVector3 centre;
+            btScalar radius;
+            shape->getBoundingSphere(centre, radius);
+            b.reach = centre.length() + radius;
+            b.reachOf = shape;
+        }
+        d += 2 * btSqrt(1 - cosHalf * cosHalf) * b.reach;
     }
     // Room for the rounding of the poses and bounds themselves.
     return d * btScalar(1.001) + btScalar(1e-4);
@@ -698,6 +704,7 @@ void PhysicsScene::place(ColliderRecord* r) {
 
 void PhysicsScene::rebuild(PhysicsBody* b) {
     removeFromWorld(b);
+    b->reachOf = nullptr;  // the shape is made again
     for (ColliderRecord* r : b->parts) {
         const ColliderShape desc = r->collider->shape();
         const Vec3 scale = r->transform->lossyScale();
