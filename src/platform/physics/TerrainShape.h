@@ -1,8 +1,8 @@
 #pragma once
 
 // Engine internal (includes Bullet): Bullet's height field with a direct walk
-// over the triangles in a box, for the capsule contact algorithm (Bullet's own
-// walk fetches every vertex through a virtual call).
+// over the cells in a box, for the capsule contact algorithm (Bullet's own walk
+// fetches every vertex through a virtual call).
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
@@ -100,18 +100,6 @@ public:
                 f(static_cast<const Cell&>(c));
             }
         }
-    }
-
-    /// Calls f(v0, v1, v2) for the triangles of the cells under the box [lo, hi]
-    /// (shape frame), split and wound as Bullet's own walk does.
-    template <class F>
-    void ForEachTriangle(const btVector3& lo, const btVector3& hi, F&& f) const {
-        ForEachCell(lo, hi, [&f](const Cell& c) {
-            const btVector3 v00(c.x0, c.h00, c.z0), v10(c.x1, c.h10, c.z0), v01(c.x0, c.h01, c.z1),
-                v11(c.x1, c.h11, c.z1);
-            f(v00, v01, v10);
-            f(v10, v01, v11);
-        });
     }
 };
 

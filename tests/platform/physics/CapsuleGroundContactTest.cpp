@@ -278,5 +278,50 @@ TEST(CapsuleGroundContact, SweptOverUnevenGroundMatchesEveryTriangle) {
     EXPECT_GT(contacts, 4000u);  // the sweep really met the ground
 }
 
+// The room the rejections keep for rounding grows with the coordinates: a coarse field (cells
+// hundreds of units wide, tall hills) far from the world's origin, with capsules placed just
+// above, on and just below its surface, near its cells' edges and diagonals.
+// Flat, the lower bound is as near as the contact itself.
+TEST(CapsuleGroundContact, CoarseFieldFarFromTheOriginMatchesEveryTriangle) {
+    for (float hills : {40.0f, 0.0f}) {
+        Field field = bumps();
+        for (float& h : field.heights) h *= hills;
+        field.scale = {300, 1, 220};
+        field.frame.setOrigin({4000, 50, -2500});
+        // The surface's height at (x, z) of the shape's frame, on the cell's two triangles.
+        auto surface = [&field](btScalar x, btScalar z) {
+            const btScalar u = x / field.scale.x() + 3, v = z / field.scale.z() + 3;
+            const int i = std::clamp(static_cast<int>(u), 0, kSide - 2);
+            const int j = std::clamp(static_cast<int>(v), 0, kSide - 2);
+            const btScalar fu = u - static_cast<btScalar>(i), fv = v - static_cast<btScalar>(j);
+            const btScalar h00 = at(field, i, j), h10 = at(field, i + 1, j);
+            const btScalar h01 = at(field, i, j + 1), h11 = at(field, i + 1, j + 1);
+            return fu + fv <= 1 ? h00 + fu * (h10 - h00) + fv * (h01 - h00)
+                                : h11 + (1 - fu) * (h01 - h11) + (1 - fv) * (h10 - h11);
+        };
+        Ground ground(field);
+        std::size_t contacts = 0;
+        for (const btQuaternion& turn : {btQuaternion::getIdentity(), kLeaning}) {
+            for (int iz = 0; iz < 30; ++iz) {
+                for (int ix = 0; ix < 30; ++ix) {
+                    // Every fifth column within a unit of a cell's edge.
+                    const btScalar x = -880 + 61.3f * ix + ((ix % 5 == 0) ? 0.7f : 0.0f);
+                    const btScalar z = -640 + 44.9f * iz;
+                    for (btScalar gap : {-0.3f, 0.0f, 0.01f, 0.02f, 0.05f}) {
+                        const Pose pose{standing(x, z, surface(x, z), gap), turn};
+                        const Contacts run = ground.contactsOf(pose);
+                        contacts += run.want.size();
+                        expectSame(run, "hills " + std::to_string(hills) + " at (" +
+                                            std::to_string(x) + ", " + std::to_string(z) + "), " +
+                                            std::to_string(gap) + " above");
+                        if (::testing::Test::HasFailure()) return;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(contacts, 3000u) << "hills " << hills;  // the capsules really met the ground
+    }
+}
+
 }  // namespace
 }  // namespace ew::detail
