@@ -563,7 +563,8 @@ void Animator::exit(int layer, const Playing& p) {
 }
 
 void Animator::notifyUpdate(int layer, const Playing& p) {
-    if (p.state < 0) return;
+    // Every step of every layer comes here; most controllers have no behaviours at all.
+    if (p.state < 0 || behaviours_.empty()) return;
     const auto& first = stateFirstBehaviour_[static_cast<std::size_t>(layer)];
     std::uint32_t b = first[static_cast<std::size_t>(p.state)], e = first[static_cast<std::size_t>(p.state) + 1];
     if (b == e) return;
