@@ -18,6 +18,7 @@
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/ShapeBuilder.h"
+#include "platform/physics/ShapeTests.h"
 
 namespace ew::detail {
 namespace {
@@ -319,14 +320,6 @@ bool PhysicsScene::freshBounds(std::uint32_t mask, bool triggers, const btVector
 }
 
 namespace {
-btScalar distanceToSegment(const btVector3& p, const btVector3& a, const btVector3& b) {
-    const btVector3 ab = b - a;
-    const btScalar len2 = ab.length2();
-    btScalar t = len2 > 0 ? (p - a).dot(ab) / len2 : 0;
-    t = std::clamp(t, btScalar(0), btScalar(1));
-    return (p - (a + ab * t)).length();
-}
-
 bool boxesMeet(const btVector3& lo, const btVector3& hi, const btVector3& lo2,
                const btVector3& hi2) {
     return lo.x() <= hi2.x() && lo2.x() <= hi.x() && lo.y() <= hi2.y() && lo2.y() <= hi.y() &&
@@ -405,7 +398,7 @@ void PhysicsScene::placeRiders(std::uint32_t mask, const btVector3& a, const btV
             const btScalar r = radius + t.riderReach;
             if (c.x() < lo.x() - r || c.x() > hi.x() + r || c.y() < lo.y() - r ||
                 c.y() > hi.y() + r || c.z() < lo.z() - r || c.z() > hi.z() + r ||
-                distanceToSegment(c, a, b) > r) {
+                btSqrt(ShapeTests::PointSegmentDistanceSq(c, a, b)) > r) {
                 continue;
             }
         }

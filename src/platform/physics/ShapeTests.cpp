@@ -55,14 +55,6 @@ bool rayCylinderSide(const btVector3& from, const btVector3& dir, const btVector
     return true;
 }
 
-btScalar pointSegmentDistanceSq(const btVector3& p, const btVector3& a, const btVector3& b) {
-    const btVector3 ab = b - a;
-    const btScalar len2 = ab.length2();
-    btScalar s = len2 > 0 ? (p - a).dot(ab) / len2 : 0;
-    s = std::clamp(s, btScalar(0), btScalar(1));
-    return (p - (a + ab * s)).length2();
-}
-
 bool rayBox(const btVector3& fromL, const btVector3& dirL, const btVector3& half, btScalar maxT,
             btScalar& t, btVector3& normalL) {
     if (std::abs(fromL.x()) <= half.x() && std::abs(fromL.y()) <= half.y() &&
@@ -197,6 +189,15 @@ btVector3 ShapeTests::ClosestOnTriangle(const btVector3& p, const btVector3& a, 
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
 
+btScalar ShapeTests::PointSegmentDistanceSq(const btVector3& p, const btVector3& a,
+                                            const btVector3& b) {
+    const btVector3 ab = b - a;
+    const btScalar len2 = ab.length2();
+    btScalar s = len2 > 0 ? (p - a).dot(ab) / len2 : 0;
+    s = std::clamp(s, btScalar(0), btScalar(1));
+    return (p - (a + ab * s)).length2();
+}
+
 btScalar ShapeTests::SegmentTriangleDistanceSq(const btVector3& p, const btVector3& q,
                                                const btVector3& a, const btVector3& b,
                                                const btVector3& c, btVector3& onSegment,
@@ -297,7 +298,7 @@ bool ShapeTests::Ray(const btCollisionShape& shape, const btTransform& xf,
             btVector3 p0, p1;
             btScalar r;
             CapsuleSegment(static_cast<const btCapsuleShape&>(shape), xf, p0, p1, r);
-            if (pointSegmentDistanceSq(from, p0, p1) <= r * r) return false;
+            if (ShapeTests::PointSegmentDistanceSq(from, p0, p1) <= r * r) return false;
             btScalar best = maxT;
             bool any = false;
             btScalar tt;

@@ -44,6 +44,10 @@ public:
                                               const btVector3& c, btVector3& onSegment,
                                               btVector3& onTriangle);
 
+    /// Squared distance from `p` to the segment a→b.
+    static btScalar PointSegmentDistanceSq(const btVector3& p, const btVector3& a,
+                                           const btVector3& b);
+
     /// The point of triangle abc nearest to `p`.
     static btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b,
                                        const btVector3& c);
