@@ -69,9 +69,9 @@ struct PhysicsBody {
     /// body's: the start of the last step).
     btVector3 boundedOrigin{0, 0, 0};
     btQuaternion boundedRotation = btQuaternion::getIdentity();
-    // How far the shape reaches from the body's origin (its bounding sphere's centre
-    // distance plus radius), for `drift`; worked out again when the body is rebuilt (and
-    // every time for a compound, whose children move).
+    /// How far the shape reaches from the body's origin (its bounding sphere's centre
+    /// distance plus radius; PhysicsScene::shapeReach), worked out again when the body is
+    /// rebuilt (and every time for a compound, whose children move).
     mutable const btCollisionShape* reachOf = nullptr;
     mutable btScalar reach = 0;
 

@@ -437,11 +437,8 @@ void PhysicsScene::placeRidersForStep(float dt) {
         h.object.getCollisionShape()->getAabb(h.object.getWorldTransform(), lo, hi);
         lo.setMin(proxy->m_aabbMin);
         hi.setMax(proxy->m_aabbMax);
-        btVector3 centre;
-        btScalar radius;
-        h.object.getCollisionShape()->getBoundingSphere(centre, radius);
         const btScalar move = (h.object.getLinearVelocity().length() +
-                               h.object.getAngularVelocity().length() * (centre.length() + radius)) *
+                               h.object.getAngularVelocity().length() * shapeReach(h)) *
                               dt;
         const btScalar grow = boundsSlack_ + 2 * move + kHeardRoom;
         const btVector3 room(grow, grow, grow);
@@ -473,6 +470,19 @@ void PhysicsScene::placeRidersForStep(float dt) {
     ridersStale_ = !staleRiders_.empty();
 }
 
+btScalar PhysicsScene::shapeReach(const PhysicsBody& b) {
+    const btCollisionShape* shape = b.object.getCollisionShape();
+    // A compound's children move with the bones they sit on: its reach changes in place.
+    if (b.reachOf != shape || shape->isCompound()) {
+        btVector3 centre;
+        btScalar radius;
+        shape->getBoundingSphere(centre, radius);
+        b.reach = centre.length() + radius;
+        b.reachOf = shape;
+    }
+    return b.reach;
+}
+
 btScalar PhysicsScene::drift(const PhysicsBody& b) const {
     const btTransform& w = b.object.getWorldTransform();
     btScalar d = (w.getOrigin() - b.boundedOrigin).length();
@@ -480,16 +490,7 @@ btScalar PhysicsScene::drift(const PhysicsBody& b) const {
     if (cosHalf < 1) {
         // Turned by an angle a: no point of the shape within r of the origin moves more than
         // the chord 2 r sin(a / 2).
-        const btCollisionShape* shape = b.object.getCollisionShape();
-        // A compound's children move with the bones they sit on: its reach changes in place.
-        if (b.reachOf != shape || shape->isCompound()) {
-            btVector3 centre;
-            btScalar radius;
-            shape->getBoundingSphere(centre, radius);
-            b.reach = centre.length() + radius;
-            b.reachOf = shape;
-        }
-        d += 2 * btSqrt(1 - cosHalf * cosHalf) * b.reach;
+        d += 2 * btSqrt(1 - cosHalf * cosHalf) * shapeReach(b);
     }
     // Room for the rounding of the poses and bounds themselves.
     return d * btScalar(1.001) + btScalar(1e-4);

@@ -144,6 +144,8 @@ private:
     /// onlyStatics, after placing the moved quiet riders the query can reach, if it sees them.
     bool freshBounds(std::uint32_t mask, bool triggers, const btVector3& a, const btVector3& b,
                      btScalar radius);
+    /// How far `b`'s shape reaches from its origin (PhysicsBody::reach, kept per shape).
+    static btScalar shapeReach(const PhysicsBody& b);
     /// How far `b` has moved since its broadphase bounds were taken.
     btScalar drift(const PhysicsBody& b) const;
     static void noteBounded(PhysicsBody& b);
