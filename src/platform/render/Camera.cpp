@@ -29,10 +29,13 @@ void forget(Camera* c) { std::erase(liveCameras(), c); }
 
 Camera* Camera::main() {
     World* world = World::currentOrNull();
-    if (!world) return nullptr;
+    return world ? main(*world) : nullptr;
+}
+
+Camera* Camera::main(const World& world) {
     Camera* best = nullptr;
     for (Camera* c : liveCameras()) {
-        if (!c->isActiveAndEnabled() || &c->world() != world) continue;
+        if (!c->isActiveAndEnabled() || &c->world() != &world) continue;
         const GameObject& o = c->gameObject();
         if (!o.CompareTag("MainCamera")) continue;
         if (!best) {

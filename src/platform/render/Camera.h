@@ -52,6 +52,8 @@ class Camera : public Component {
     /// several, the one on the object made first. Only the live cameras are looked
     /// at (a handful), so a camera enabled or retagged is found at once.
     static Camera* main();
+    /// The same in `world` (the current world or not).
+    static Camera* main(const World& world);
     /// Appends every enabled camera on an active object of `world` to `out`, in the
     /// order they were enabled.
     static void enabledCameras(const World& world, std::vector<Camera*>& out);

@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 #include "platform/math/Color.h"
+#include "platform/math/Vec3.h"
 
 namespace ew {
 
@@ -26,6 +27,9 @@ class Light : public Component {
         f("shadows", &Light::shadows);
         f("shadowStrength", &Light::shadowStrength, Range{0, 1});
     }
+
+    /// Where the sun shines when a scene has no light.
+    static Vec3 DefaultDirection() { return Vec3(0.4f, -0.6f, 0.7f).normalized(); }
 };
 
 }  // namespace ew

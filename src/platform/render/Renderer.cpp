@@ -30,6 +30,7 @@
 #include "platform/render/SkyBound.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/TextMesh.h"
+#include "platform/render/Frustum.h"
 #include "platform/render/UiCull.h"
 #include "platform/render/Water.h"
 #include "platform/render/Window.h"
@@ -84,12 +85,6 @@ struct UiTexture {
     std::int64_t lastUsed = 0;
 };
 
-/// A plane a·x + d ≥ 0 inside.
-struct Plane {
-    Vec3 n;
-    float d;
-};
-
 const void* offsetPtr(std::size_t bytes) {
     return reinterpret_cast<const void*>(bytes);
 }
@@ -108,22 +103,8 @@ void uniform3(Shader& s, const char* name, const Color& c) {
     glUniform3f(s.uniform(name), c.r, c.g, c.b);
 }
 
-std::array<Plane, 6> frustumPlanes(const Mat4& m) {
-    std::array<Plane, 6> out{};
-    auto row = [&](int r) { return Vec4(m(r, 0), m(r, 1), m(r, 2), m(r, 3)); };
-    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    const Vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-    for (int i = 0; i < 6; ++i) {
-        Vec3 n = p[i].xyz();
-        float len = n.magnitude();
-        if (len < 1e-12f) len = 1;
-        out[static_cast<std::size_t>(i)] = {n / len, p[i].w / len};
-    }
-    return out;
-}
-
-bool sphereVisible(const std::array<Plane, 6>& planes, const Vec3& c, float r) {
-    for (const Plane& p : planes) {
+bool sphereVisible(const std::array<FrustumPlane, 6>& planes, const Vec3& c, float r) {
+    for (const FrustumPlane& p : planes) {
         if (Vec3::Dot(p.n, c) + p.d < -r) return false;
     }
     return true;
@@ -690,7 +671,7 @@ void Renderer::drawScene() {
         }
     }
     const Vec3 lightDir =
-        light ? light->transform().forward().normalized() : Vec3(0.4f, -0.6f, 0.7f).normalized();
+        light ? light->transform().forward().normalized() : Light::DefaultDirection();
     const Color lightColor = light ? light->color * light->intensity : Color(0.9f, 0.8f, 0.7f, 1);
 
     const float drawDistance =
@@ -701,7 +682,7 @@ void Renderer::drawScene() {
     const Mat4 proj =
         Mat4::Perspective(camera->fieldOfView, aspect, camera->nearClipPlane, drawDistance);
     const Mat4 viewProj = proj * view;
-    const auto planes = frustumPlanes(viewProj);
+    const auto planes = FrustumPlanes(viewProj);
     const float pixelsPerUnit =
         static_cast<float>(height) / (2 * std::tan(camera->fieldOfView * 0.5f * kPi / 180.0f));
     // The fog closes in before the draw distance so nothing pops in or out of view.
