@@ -232,8 +232,7 @@ struct Renderer::Gpu {
     // frame is ever in flight behind the one being drawn (see Renderer::present).
     GLsync presented = nullptr;
     bool warnedUi = false;
-    std::vector<std::uint32_t> uiIndices;  // this frame's UI triangles that show
-    std::vector<UiRun> uiRuns;
+    UiCull uiCull;  // this frame's UI triangles that show, and how they are drawn
     std::unordered_set<std::string> warnedSkins;  // "object\nmesh" already reported
     std::unordered_map<std::uint64_t, SkinBound> skinBounds;  // by mesh id
     std::vector<float> bones;  // every skinned draw's Mesh::kMaxBones matrices, in draw order
@@ -1458,11 +1457,12 @@ void Renderer::present() {
 
     // Only what changes the picture: fully transparent triangles would be blended pixel by
     // pixel into what is already there.
-    if (!KeepVisibleUiTriangles(ui_, g.uiIndices, g.uiRuns)) {
+    if (!g.uiCull.keepVisible(ui_)) {
         if (!g.warnedUi) log::warning("UI draw list points past the end of its indices or vertices; skipped");
         g.warnedUi = true;
     }
-    if (!g.uiRuns.empty()) {
+    const std::vector<UiRun>& uiRuns = g.uiCull.runs();
+    if (!uiRuns.empty()) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
@@ -1478,16 +1478,18 @@ void Renderer::present() {
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(g.uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+        const std::vector<UiVertex>& uiVertices = g.uiCull.vertices();
         glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(ui_.vertices.size() * sizeof(UiVertex)),
-                     ui_.vertices.data(), GL_STREAM_DRAW);
+                     static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)),
+                     uiVertices.data(), GL_STREAM_DRAW);
+        const std::vector<std::uint32_t>& uiIndices = g.uiCull.indices();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(g.uiIndices.size() * sizeof(std::uint32_t)),
-                     g.uiIndices.data(), GL_STREAM_DRAW);
+                     static_cast<GLsizeiptr>(uiIndices.size() * sizeof(std::uint32_t)),
+                     uiIndices.data(), GL_STREAM_DRAW);
         const float toDrawableX = static_cast<float>(width) / sw,
                     toDrawableY = static_cast<float>(height) / sh;
-        for (const UiRun& run : g.uiRuns) {
+        for (const UiRun& run : uiRuns) {
             const UiDrawCommand& cmd = run.command;
             if (run.plain != plain) {
                 plain = run.plain;
