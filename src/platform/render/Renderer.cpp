@@ -682,8 +682,10 @@ void Renderer::drawScene() {
         Mat4::Perspective(camera->fieldOfView, aspect, camera->nearClipPlane, drawDistance);
     const Mat4 viewProj = proj * view;
     const auto planes = FrustumPlanes(viewProj);
-    const float pixelsPerUnit =
-        static_cast<float>(height) / (2 * std::tan(camera->fieldOfView * 0.5f * kPi / 180.0f));
+    // In the pixels the scene is drawn into: at a level that draws it smaller, detail finer
+    // than those pixels would only cost triangles the stretched picture cannot show.
+    const float pixelsPerUnit = static_cast<float>(height) * quality.resolutionScale /
+                                (2 * std::tan(camera->fieldOfView * 0.5f * kPi / 180.0f));
     // The fog closes in before the draw distance so nothing pops in or out of view.
     const float fogDensity = std::max(air->fogDensity, 1.6f / drawDistance);
     const float time = static_cast<float>(world_.clock().time);

@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/World.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/Camera.h"
@@ -14,8 +16,10 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
+#include "platform/render/Terrain.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/Window.h"
+#include "LakeGround.h"
 
 namespace ew {
 namespace {
@@ -235,6 +239,28 @@ TEST_F(RenderFixture, QualityChangesTakeEffectOnTheNextFrame) {
     EXPECT_LT(renderer->lastFrame().drawCalls, withShadows) << "no shadow pass";
     EXPECT_EQ(img.width, kWidth) << "the scaled scene is stretched back over the window";
     EXPECT_GT(at(img, kWidth / 2, kHeight / 2).r, 170);
+}
+
+TEST_F(RenderFixture, TheGroundsDetailFollowsThePixelsTheSceneIsDrawnInto) {
+    QualitySettings::load(nlohmann::json::parse(R"([
+        {"name": "Full", "resolutionScale": 1, "shadows": false},
+        {"name": "Half", "resolutionScale": 0.5, "shadows": false}
+    ])"));
+    Terrain* ground = test::makeLakeGround(world);
+    const float error = ground->heightmapPixelError;
+    GameObject* cam = world.FindWithTag("MainCamera");
+    ASSERT_NE(cam, nullptr);
+    cam->transform().SetPositionAndRotation(Vec3(0, 40, -200), Quat::Euler(12, 0, 0));
+    const auto groundTriangles = [&](int level, float pixelError) {
+        QualitySettings::SetQualityLevel(level);
+        ground->heightmapPixelError = pixelError;
+        frame();
+        return renderer->lastFrame().triangles;
+    };
+    const auto full = groundTriangles(0, error), half = groundTriangles(1, error);
+    EXPECT_LT(half, full) << "half the pixels, less detail";
+    // Half the pixels allow what twice the error would in the window's.
+    EXPECT_EQ(half, groundTriangles(0, error * 2));
 }
 
 TEST_F(RenderFixture, TextIsDrawnInOneCallFacingTheCamera) {
