@@ -1459,7 +1459,9 @@ void Renderer::present() {
 
     // Only what changes the picture: fully transparent triangles would be blended pixel by
     // pixel into what is already there.
-    if (!g.uiCull.keepVisible(ui_)) {
+    // Sprites in pieces pay only into a window without a depth buffer (a scaled level's): into
+    // one with, the driver's work for each extra triangle costs more than the texels it saves.
+    if (!g.uiCull.keepVisible(ui_, !g.windowDepth)) {
         if (!g.warnedUi) log::warning("UI draw list points past the end of its indices or vertices; skipped");
         g.warnedUi = true;
     }

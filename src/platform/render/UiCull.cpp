@@ -247,7 +247,7 @@ void UiCull::beginRun(const UiDrawCommand& cmd, bool plain) {
     plainPixels_ = 0;
 }
 
-bool UiCull::keepVisible(const UiDrawList& list) {
+bool UiCull::keepVisible(const UiDrawList& list, bool splitSprites) {
     ++frame_;
     indices_.clear();
     runs_.clear();
@@ -288,7 +288,7 @@ bool UiCull::keepVisible(const UiDrawList& list) {
             const UiVertex &a = list.vertices[tri[0]], &b = list.vertices[tri[1]],
                            &c = list.vertices[tri[2]];
             if (a.color.a == 0 && b.color.a == 0 && c.color.a == 0) continue;
-            if (sampled && i + 6 <= end && inRange(i + 3)) {
+            if (splitSprites && sampled && i + 6 <= end && inRange(i + 3)) {
                 const UiVertex* t[3] = {&a, &b, &c};
                 const UiVertex* w[3] = {&list.vertices[tri[3]], &list.vertices[tri[4]],
                                         &list.vertices[tri[5]]};

@@ -43,8 +43,8 @@ constexpr int kCellTexels = 8;
 class UiCull {
 public:
     /// Returns false if a command or a triangle points past the end of the list's indices or
-    /// vertices (they are left out).
-    bool keepVisible(const UiDrawList& list);
+    /// vertices (they are left out). Large sprites are split only with `splitSprites`.
+    bool keepVisible(const UiDrawList& list, bool splitSprites = true);
 
     /// What the indices point at: the list's own vertices, then the split quads' pieces'.
     const std::vector<UiVertex>& vertices() const { return vertices_; }

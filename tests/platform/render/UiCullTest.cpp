@@ -359,6 +359,8 @@ TEST(UiCull, DrawsWholeWhatIsNoSpriteOrAllOfOneKind) {
     // What is remembered of an image goes with its version.
     UiDrawList disc;
     addSprite(disc, &atlas, 0, 0, 200, 200, 0, 0, 0.5f, 0.5f);
+    ASSERT_TRUE(cull.keepVisible(disc, false));
+    EXPECT_EQ(cull.indices(), disc.indices) << "not asked to split: drawn whole";
     ASSERT_TRUE(cull.keepVisible(disc));
     EXPECT_GT(cull.vertices().size(), 4u);
     for (int y = 0; y < 128; ++y)
