@@ -163,6 +163,7 @@ void Animator::bindBones() {
     receiverSeen_ = ~std::uint64_t{0};  // look for a receiver again
     componentCountSeen_ = static_cast<std::size_t>(-1);
     viewRadius_ = -1;
+    poseInputsChanged();
 }
 
 void Animator::Rebind() {
@@ -396,6 +397,7 @@ Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
 // --- stepping ---
 
 void Animator::Step(float dt) {
+    poseInputsChanged();
     if (rebindPending_) Rebind();
     ensureBound();
     rootMove_ = Vec3::zero();
@@ -870,13 +872,20 @@ void Animator::computeViewRadius() {
 
 bool Animator::inView(const ViewVolumes& views) {
     if (viewRadius_ < 0) computeViewRadius();
-    if (!std::isfinite(viewRadius_)) return true;
-    const Transform& t = transform();
+    return sphereInView(views, transform(), viewRadius_);
+}
+
+bool Animator::sphereInView(const ViewVolumes& views, const Transform& t, float radius) {
+    if (!std::isfinite(radius)) return true;
     // No scale stretches the sphere more than its largest component does, however the
     // parents turn: their product bounds the world radius without building the scale.
     float scale = 1;
     for (const Transform* p = &t; p; p = p->parent()) scale *= maxComponent(p->localScale());
-    return views.seen(t.position(), viewRadius_ * scale);
+    return views.seen(t.position(), radius * scale);
+}
+
+void Animator::poseInputsChanged() {
+    if (system_) system_->animatorChanged(this);
 }
 
 void Animator::writePoseIfSeen(const ViewVolumes& views) {

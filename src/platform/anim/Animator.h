@@ -261,6 +261,11 @@ private:
     void moveRoot(float dt);
     RootMotionReceiver* findRootMotionReceiver();
     bool inView(const ViewVolumes& views);
+    /// Whether a sphere of `radius` (this object's units, known) round `t` may be seen.
+    static bool sphereInView(const ViewVolumes& views, const Transform& t, float radius);
+    /// Tells the system that what it noted of this animator in its last walk may no
+    /// longer hold (stepped outside the walk, bones bound again).
+    void poseInputsChanged();
     /// Called before drawing: writes the pose left unwritten by the step if the animator can be seen.
     void writePoseIfSeen(const ViewVolumes& views);
     void computeViewRadius();
