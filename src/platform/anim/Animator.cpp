@@ -104,6 +104,7 @@ void Animator::bind() {
     layers_.clear();
     params_.clear();
     behaviours_.clear();
+    hasBehaviours_ = false;
     stateFirstBehaviour_.clear();
     bones_.clear();
     velocity_ = angularVelocity_ = deltaPosition_ = Vec3::zero();
@@ -139,6 +140,7 @@ void Animator::bind() {
         }
         stateFirstBehaviour_[l].push_back(static_cast<std::uint32_t>(behaviours_.size()));
     }
+    hasBehaviours_ = !behaviours_.empty();
     bindBones();
 }
 
@@ -562,7 +564,7 @@ void Animator::exit(int layer, const Playing& p) {
 
 void Animator::notifyUpdate(int layer, const Playing& p) {
     // Every step of every layer comes here; most controllers have no behaviours at all.
-    if (p.state < 0 || behaviours_.empty()) return;
+    if (p.state < 0 || !hasBehaviours_) return;
     const auto& first = stateFirstBehaviour_[static_cast<std::size_t>(layer)];
     std::uint32_t b = first[static_cast<std::size_t>(p.state)], e = first[static_cast<std::size_t>(p.state) + 1];
     if (b == e) return;

@@ -290,6 +290,7 @@ private:
     bool stepping_ = false;
     bool rebindPending_ = false;  // Rebind() asked for during a step
     bool resetOnEnable_ = false;
+    bool hasBehaviours_ = false;  // some state has behaviours (most controllers have none)
     float viewRadius_ = -1;
     AnimationSystem* system_ = nullptr;  // while enabled; the world's service outlives us
     // The receiver that takes the root motion (the first enabled one), as found when
