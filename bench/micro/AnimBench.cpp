@@ -1,7 +1,8 @@
 // The animators' share of a frame: 200 creatures with 30-bone rigs walking, running and
 // blending between the two, with root motion and footstep events (target: under 1 ms
 // of phase 7 on one core), and their heap allocations per frame once settled (target: none).
-// The same herd culling its poses behind the camera's back shows what a crowd off screen costs.
+// The same herd culling its poses behind the camera's back shows what a crowd off screen costs,
+// and a crowd of a thousand one-bone rigs, half of them seen, what a battle's monsters cost.
 
 #include <benchmark/benchmark.h>
 
@@ -174,6 +175,85 @@ void BM_AnimatePhase200Creatures30BonesOffScreen(benchmark::State& state) {
     animatePhase(state, AnimatorCullingMode::CullUpdateTransforms);
 }
 BENCHMARK(BM_AnimatePhase200Creatures30BonesOffScreen)->Unit(benchmark::kMicrosecond);
+
+// --- a crowd: many small rigs, about half of them seen ---
+
+// Like a wolf: one animated "Body" bone carrying fourteen parts, walking or running.
+AnimatorControllerPtr crowdController() {
+    LoadContext ctx;
+    ctx.file = "bench crowd controller";
+    auto clip = [&](const std::string& name, float length, float bob) {
+        auto c = std::make_shared<AnimationClip>();
+        c->name = name;
+        c->length = length;
+        c->loop = true;
+        BoneCurve body;
+        body.path = "Body";
+        for (int k = 0; k <= 4; ++k) {
+            const float t = length * static_cast<float>(k) / 4;
+            body.position.push_back({t, Vec3(0, (k % 2) * bob, 0)});
+            body.rotation.push_back({t, Quat::Euler(k % 2 ? 6.0f : -6.0f, 0, 0)});
+        }
+        c->curves.push_back(std::move(body));
+        return AnimationClipPtr(std::move(c));
+    };
+    std::vector<AnimationClipPtr> clips{clip("walk", 0.5f, 0.08f), clip("run", 0.36f, 0.16f)};
+    const char* text = R"({"parameters": {"isMoving": "bool", "Speed": "float", "Attack": "trigger"}, "layers": [{"states": [
+        {"name": "Walk", "clip": "walk", "transitions": [{"to": "Run", "conditions": [["Speed", ">", 0.5]], "duration": 0.15}]},
+        {"name": "Run", "clip": "run", "transitions": [{"to": "Walk", "conditions": [["Speed", "<", 0.5]], "duration": 0.2}]}]}]})";
+    return AnimatorController::FromJson("crowd", nlohmann::json::parse(text), ctx, [&](std::string_view n) {
+        for (const auto& c : clips) {
+            if (c->name == n) return c;
+        }
+        return AnimationClipPtr();
+    });
+}
+
+void BM_AnimatePhaseCrowdOf1000OneBoneRigsHalfSeen(benchmark::State& state) {
+    constexpr int kCrowd = 1000;
+    World world;
+    GameObject* cam = world.CreateGameObject("Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<Camera>();
+    cam->transform().setForward({0, 0, 1});
+    AnimatorControllerPtr controller = crowdController();
+    std::vector<Animator*> crowd;
+    for (int i = 0; i < kCrowd; ++i) {
+        // Every other one in front of the camera, the rest behind it.
+        const float side = i % 2 ? -1.0f : 1.0f;
+        GameObject* root = world.CreateGameObject("Wolf");
+        root->transform().setPosition({static_cast<float>((i / 2) % 25 - 12) * 2, 0, side * (20 + static_cast<float>(i / 50) * 2)});
+        GameObject* body = world.CreateGameObject("Body", &root->transform());
+        for (int p = 0; p < 14; ++p) world.CreateGameObject("Part", &body->transform());
+        auto* anim = root->AddComponent<Animator>();
+        anim->controller = controller;
+        anim->cullingMode = AnimatorCullingMode::CullUpdateTransforms;
+        crowd.push_back(anim);
+    }
+    int frame = 0;
+    auto tick = [&] {
+        ++frame;
+        for (int i = 0; i < kCrowd; ++i) {
+            if ((frame + i * 7) % 90 == 0) crowd[static_cast<std::size_t>(i)]->SetFloat("Speed", (frame + i) % 180 < 90 ? 1.0f : 0.2f);
+        }
+        world.Tick(kDt);
+    };
+    for (int i = 0; i < 120; ++i) tick();
+    double animSeconds = 0, renderSeconds = 0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        tick();
+        animSeconds += world.phaseSeconds()[static_cast<std::size_t>(Phase::Anim)];
+        renderSeconds += world.phaseSeconds()[static_cast<std::size_t>(Phase::Render)];
+        ++frames;
+    }
+    state.counters["anim_ms"] = benchmark::Counter(animSeconds * 1000.0 / static_cast<double>(frames));
+    state.counters["render_ms"] = benchmark::Counter(renderSeconds * 1000.0 / static_cast<double>(frames));
+    int culled = 0;
+    for (Animator* a : crowd) culled += a->poseCulled() ? 1 : 0;
+    state.counters["culled_now"] = culled;
+}
+BENCHMARK(BM_AnimatePhaseCrowdOf1000OneBoneRigsHalfSeen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ew::bench

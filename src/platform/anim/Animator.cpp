@@ -104,6 +104,7 @@ void Animator::bind() {
     layers_.clear();
     params_.clear();
     behaviours_.clear();
+    hasBehaviours_ = false;
     stateFirstBehaviour_.clear();
     bones_.clear();
     velocity_ = angularVelocity_ = deltaPosition_ = Vec3::zero();
@@ -139,6 +140,7 @@ void Animator::bind() {
         }
         stateFirstBehaviour_[l].push_back(static_cast<std::uint32_t>(behaviours_.size()));
     }
+    hasBehaviours_ = !behaviours_.empty();
     bindBones();
 }
 
@@ -154,19 +156,16 @@ void Animator::bindBones() {
                                              "\", which is not a child of the object; that bone is left alone");
             continue;
         }
-        bones_[i] = Bone{Ref<GameObject>(&t->gameObject()), t->localPosition(), t->localRotation()};
+        bones_[i] = Bone{t, Ref<GameObject>(&t->gameObject()), t->localPosition(), t->localRotation()};
     }
-    pose_.assign(n, Vec3::zero());
-    samplePos_.assign(n, Vec3::zero());
-    layerPos_.assign(n, Vec3::zero());
-    poseRot_.assign(n, Quat::identity());
-    sampleRot_.assign(n, Quat::identity());
-    layerRot_.assign(n, Quat::identity());
-    poseSet_.assign(n, 0);
-    sampleSet_.assign(n, 0);
-    layerSet_.assign(n, 0);
-    componentCountSeen_ = static_cast<std::size_t>(-1);  // look for a receiver again
+    bonesResolved_ = GameObject::componentChangeCount();
+    pose_.assign(n, BonePose{});
+    sample_.assign(n, BonePose{});
+    layer_.assign(n, BonePose{});
+    receiverSeen_ = ~std::uint64_t{0};  // look for a receiver again
+    componentCountSeen_ = static_cast<std::size_t>(-1);
     viewRadius_ = -1;
+    poseInputsChanged();
 }
 
 void Animator::Rebind() {
@@ -400,6 +399,7 @@ Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
 // --- stepping ---
 
 void Animator::Step(float dt) {
+    poseInputsChanged();
     if (rebindPending_) Rebind();
     ensureBound();
     rootMove_ = Vec3::zero();
@@ -564,7 +564,7 @@ void Animator::exit(int layer, const Playing& p) {
 
 void Animator::notifyUpdate(int layer, const Playing& p) {
     // Every step of every layer comes here; most controllers have no behaviours at all.
-    if (p.state < 0 || behaviours_.empty()) return;
+    if (p.state < 0 || !hasBehaviours_) return;
     const auto& first = stateFirstBehaviour_[static_cast<std::size_t>(layer)];
     std::uint32_t b = first[static_cast<std::size_t>(p.state)], e = first[static_cast<std::size_t>(p.state) + 1];
     if (b == e) return;
@@ -668,84 +668,106 @@ void Animator::fireEvents(const AnimatorState& s, double from, double to, bool i
 
 // --- pose ---
 
-void Animator::sampleState(const AnimatorState& s, double normalizedTime, Vec3* pos, Quat* rot,
-                           std::uint8_t* set) const {
+void Animator::sampleState(const AnimatorState& s, double normalizedTime, BonePose* out) const {
     if (!s.clip) return;
     const AnimationClip& clip = *s.clip;
     double cycle = clip.loop ? frac(normalizedTime) : std::clamp(normalizedTime, 0.0, 1.0);
     const float t = static_cast<float>(cycle) * clip.length;
     for (std::size_t c = 0; c < clip.curves.size(); ++c) {
         const BoneCurve& curve = clip.curves[c];
-        const std::size_t b = static_cast<std::size_t>(s.curveBindings[c]);
+        BonePose& p = out[static_cast<std::size_t>(s.curveBindings[c])];
         if (!curve.position.empty()) {
-            pos[b] = AnimationClip::Sample(curve.position, t);
-            set[b] |= kHasPosition;
+            p.position = AnimationClip::Sample(curve.position, t);
+            p.set |= kHasPosition;
         }
         if (!curve.rotation.empty()) {
-            rot[b] = AnimationClip::Sample(curve.rotation, t);
-            set[b] |= kHasRotation;
+            p.rotation = AnimationClip::Sample(curve.rotation, t);
+            p.set |= kHasRotation;
         }
     }
+}
+
+void Animator::blendInto(BonePose* from, const BonePose* to, float w) const {
+    for (std::size_t i = 0; i < bones_.size(); ++i) {
+        BonePose& p = from[i];
+        const std::uint8_t a = p.set, b = to[i].set;
+        if ((a | b) & kHasPosition) {
+            Vec3 start = (a & kHasPosition) ? p.position : bones_[i].restPosition;
+            Vec3 end = (b & kHasPosition) ? to[i].position : bones_[i].restPosition;
+            p.position = Vec3::LerpUnclamped(start, end, w);
+        }
+        if ((a | b) & kHasRotation) {
+            Quat start = (a & kHasRotation) ? p.rotation : bones_[i].restRotation;
+            Quat end = (b & kHasRotation) ? to[i].rotation : bones_[i].restRotation;
+            p.rotation = nlerp(start, end, w);
+        }
+        p.set = a | b;
+    }
+}
+
+void Animator::resolveBones() {
+    for (Bone& b : bones_) {
+        GameObject* o = b.object.get();
+        b.transform = o ? &o->transform() : nullptr;
+    }
+    bonesResolved_ = GameObject::componentChangeCount();
 }
 
 void Animator::writePose() {
     const std::size_t n = bones_.size();
     if (n == 0) return;
-    std::fill(poseSet_.begin(), poseSet_.end(), 0);
+    BonePose* pose = pose_.data();
+    for (std::size_t i = 0; i < n; ++i) pose[i].set = 0;
     for (std::size_t l = 0; l < layers_.size(); ++l) {
         const LayerRun& L = layers_[l];
         const float layerWeight = l == 0 ? 1.0f : L.weight;
         if (layerWeight <= 0 || L.current.state < 0) continue;
         const int li = static_cast<int>(l);
-        std::fill(layerSet_.begin(), layerSet_.end(), 0);
-        sampleState(stateOf(li, L.current.state), L.current.time, layerPos_.data(), layerRot_.data(), layerSet_.data());
+        // The first layer plays at full weight over a pose nothing has set yet: it
+        // samples straight into the pose.
+        const bool first = l == 0;
+        BonePose* out = first ? pose : layer_.data();
+        if (!first) {
+            for (std::size_t i = 0; i < n; ++i) out[i].set = 0;
+        }
+        sampleState(stateOf(li, L.current.state), L.current.time, out);
         if (L.inTransition) {
             const float w = L.transitionDuration > 0 ? std::min(1.0f, L.transitionTime / L.transitionDuration) : 1.0f;
-            std::fill(sampleSet_.begin(), sampleSet_.end(), 0);
-            sampleState(stateOf(li, L.next.state), L.next.time, samplePos_.data(), sampleRot_.data(), sampleSet_.data());
-            // A bone only one of the two states animates blends with its rest pose.
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint8_t a = layerSet_[i], b = sampleSet_[i];
-                if ((a | b) & kHasPosition) {
-                    Vec3 from = (a & kHasPosition) ? layerPos_[i] : bones_[i].restPosition;
-                    Vec3 to = (b & kHasPosition) ? samplePos_[i] : bones_[i].restPosition;
-                    layerPos_[i] = Vec3::LerpUnclamped(from, to, w);
-                }
-                if ((a | b) & kHasRotation) {
-                    Quat from = (a & kHasRotation) ? layerRot_[i] : bones_[i].restRotation;
-                    Quat to = (b & kHasRotation) ? sampleRot_[i] : bones_[i].restRotation;
-                    layerRot_[i] = nlerp(from, to, w);
-                }
-                layerSet_[i] = a | b;
-            }
+            BonePose* next = sample_.data();
+            for (std::size_t i = 0; i < n; ++i) next[i].set = 0;
+            sampleState(stateOf(li, L.next.state), L.next.time, next);
+            blendInto(out, next, w);
         }
+        if (first) continue;
         for (std::size_t i = 0; i < n; ++i) {
-            const std::uint8_t s = layerSet_[i];
+            const BonePose& above = out[i];
+            const std::uint8_t s = above.set;
             if (!s) continue;
+            BonePose& p = pose[i];
             if (layerWeight >= 1) {
-                if (s & kHasPosition) pose_[i] = layerPos_[i];
-                if (s & kHasRotation) poseRot_[i] = layerRot_[i];
+                if (s & kHasPosition) p.position = above.position;
+                if (s & kHasRotation) p.rotation = above.rotation;
             } else {
                 if (s & kHasPosition) {
-                    Vec3 below = (poseSet_[i] & kHasPosition) ? pose_[i] : bones_[i].restPosition;
-                    pose_[i] = Vec3::LerpUnclamped(below, layerPos_[i], layerWeight);
+                    Vec3 below = (p.set & kHasPosition) ? p.position : bones_[i].restPosition;
+                    p.position = Vec3::LerpUnclamped(below, above.position, layerWeight);
                 }
                 if (s & kHasRotation) {
-                    Quat below = (poseSet_[i] & kHasRotation) ? poseRot_[i] : bones_[i].restRotation;
-                    poseRot_[i] = nlerp(below, layerRot_[i], layerWeight);
+                    Quat below = (p.set & kHasRotation) ? p.rotation : bones_[i].restRotation;
+                    p.rotation = nlerp(below, above.rotation, layerWeight);
                 }
             }
-            poseSet_[i] |= s;
+            p.set |= s;
         }
     }
+    if (bonesResolved_ != GameObject::componentChangeCount()) resolveBones();
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t s = poseSet_[i];
-        if (!s) continue;
-        GameObject* bone = bones_[i].object.get();
-        if (!bone) continue;
-        Transform& t = bone->transform();
-        if (s & kHasPosition) t.setLocalPosition(pose_[i]);
-        if (s & kHasRotation) t.setLocalRotation(poseRot_[i]);
+        const BonePose& p = pose[i];
+        if (!p.set) continue;
+        Transform* t = bones_[i].transform;
+        if (!t) continue;
+        if (p.set & kHasPosition) t->setLocalPosition(p.position);
+        if (p.set & kHasRotation) t->setLocalRotation(p.rotation);
     }
 }
 
@@ -852,13 +874,20 @@ void Animator::computeViewRadius() {
 
 bool Animator::inView(const ViewVolumes& views) {
     if (viewRadius_ < 0) computeViewRadius();
-    if (!std::isfinite(viewRadius_)) return true;
-    const Transform& t = transform();
+    return sphereInView(views, transform(), viewRadius_);
+}
+
+bool Animator::sphereInView(const ViewVolumes& views, const Transform& t, float radius) {
+    if (!std::isfinite(radius)) return true;
     // No scale stretches the sphere more than its largest component does, however the
     // parents turn: their product bounds the world radius without building the scale.
     float scale = 1;
     for (const Transform* p = &t; p; p = p->parent()) scale *= maxComponent(p->localScale());
-    return views.seen(t.position(), viewRadius_ * scale);
+    return views.seen(t.position(), radius * scale);
+}
+
+void Animator::poseInputsChanged() {
+    if (system_) system_->animatorChanged(this);
 }
 
 void Animator::writePoseIfSeen(const ViewVolumes& views) {
@@ -870,6 +899,11 @@ void Animator::writePoseIfSeen(const ViewVolumes& views) {
 // --- root motion ---
 
 RootMotionReceiver* Animator::findRootMotionReceiver() {
+    // Every step asks; the answer changes only when some component changes.
+    const std::uint64_t changes = GameObject::componentChangeCount();
+    if (changes == receiverSeen_) return receiver_;
+    receiverSeen_ = changes;
+    receiver_ = nullptr;
     const auto& comps = gameObject().components();
     const std::uint64_t last = comps.empty() ? 0 : comps.back()->serial();
     if (comps.size() != componentCountSeen_ || last != lastComponentSeen_) {
@@ -882,9 +916,12 @@ RootMotionReceiver* Animator::findRootMotionReceiver() {
     }
     for (const Receiver& r : receivers_) {
         const Component* owner = r.component.get();
-        if (owner && owner->enabled() && !owner->destroying()) return r.receiver;
+        if (owner && owner->enabled() && !owner->destroying()) {
+            receiver_ = r.receiver;
+            break;
+        }
     }
-    return nullptr;
+    return receiver_;
 }
 
 void Animator::moveRoot(float dt) {

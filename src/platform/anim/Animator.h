@@ -216,7 +216,17 @@ private:
         float requestTime = 0;
         float requestFade = -1;  // < 0: Play
     };
+    /// A bone's local pose from one state, one layer or the whole blend.
+    struct BonePose {
+        Vec3 position;
+        Quat rotation;
+        std::uint8_t set = 0;  // bit 0 position, bit 1 rotation
+    };
+    /// What writing a bone needs, together: its transform and its rest pose.
     struct Bone {
+        // The transform of `object`, as resolved when GameObject::componentChangeCount()
+        // was `bonesResolved_`: no object has been destroyed since, so it still holds.
+        Transform* transform = nullptr;
         Ref<GameObject> object;
         Vec3 restPosition;
         Quat restRotation;
@@ -242,28 +252,30 @@ private:
     void exit(int layer, const Playing& p);
     void fireEvents(const AnimatorState& s, double from, double to, bool includeStart);
     void addRootMotion(const AnimatorState& s, double from, double to, float weight);
-    void sampleState(const AnimatorState& s, double normalizedTime, Vec3* pos, Quat* rot,
-                     std::uint8_t* set) const;
+    void sampleState(const AnimatorState& s, double normalizedTime, BonePose* out) const;
+    /// Blends `from` into `to` by `w`, bone by bone, into `from` (a bone only one
+    /// of the two animates blends with its rest pose).
+    void blendInto(BonePose* from, const BonePose* to, float w) const;
+    void resolveBones();
     void writePose();
     void moveRoot(float dt);
     RootMotionReceiver* findRootMotionReceiver();
     bool inView(const ViewVolumes& views);
+    /// Whether a sphere of `radius` (this object's units, known) round `t` may be seen.
+    static bool sphereInView(const ViewVolumes& views, const Transform& t, float radius);
+    /// Tells the system that what it noted of this animator in its last walk may no
+    /// longer hold (stepped outside the walk, bones bound again).
+    void poseInputsChanged();
     /// Called before drawing: writes the pose left unwritten by the step if the animator can be seen.
     void writePoseIfSeen(const ViewVolumes& views);
     void computeViewRadius();
 
+    // What every step reads comes first and together, so that each of a crowd's
+    // animators touches few cache lines: the controller, parameters and layers, the
+    // root motion, the flags and the receiver found; then what writing the pose reads.
     AnimatorControllerPtr bound_;
     std::vector<ParamValue> params_;
     std::vector<LayerRun> layers_;
-    std::vector<Bone> bones_;
-    // Behaviour instances of every state, flattened: states of layer 0 first.
-    std::vector<std::unique_ptr<StateMachineBehaviour>> behaviours_;
-    std::vector<std::vector<std::uint32_t>> stateFirstBehaviour_;  // per layer, per state (+1 end)
-
-    // Pose scratch, one entry per bone: the blended pose, one state's sample, one layer's result.
-    std::vector<Vec3> pose_, samplePos_, layerPos_;
-    std::vector<Quat> poseRot_, sampleRot_, layerRot_;
-    std::vector<std::uint8_t> poseSet_, sampleSet_, layerSet_;  // bit 0 position, bit 1 rotation
 
     // Root motion: this step's move, accumulated by advance() in the root's frame
     // (the turn as a weighted sum of quaternions, normalised at the end).
@@ -273,9 +285,35 @@ private:
     Quat deltaRotation_;
     bool hasRootMotion_ = false;
     bool rootMoved_ = false;  // some clip moved the root this step
-    // The components of this object that take root motion, in component order. The
-    // list is looked for again when the components are no longer the ones seen: their
-    // count or the last one's serial (components are appended, serials only grow).
+    // Culling: a pose left unwritten, and the bound round the origin (-1: to be taken).
+    bool posePending_ = false;
+    bool stepping_ = false;
+    bool rebindPending_ = false;  // Rebind() asked for during a step
+    bool resetOnEnable_ = false;
+    bool hasBehaviours_ = false;  // some state has behaviours (most controllers have none)
+    float viewRadius_ = -1;
+    AnimationSystem* system_ = nullptr;  // while enabled; the world's service outlives us
+    // The receiver that takes the root motion (the first enabled one), as found when
+    // GameObject::componentChangeCount() was `receiverSeen_`: while it stays there, no
+    // component anywhere came, went or was enabled or disabled, so it is still the one.
+    RootMotionReceiver* receiver_ = nullptr;
+    std::uint64_t receiverSeen_ = ~std::uint64_t{0};
+
+    std::vector<Bone> bones_;
+    std::uint64_t bonesResolved_ = ~std::uint64_t{0};  // see Bone::transform
+    // One entry per bone: the blended pose to write, and scratch for blends (the
+    // state blended into, a layer above the first).
+    std::vector<BonePose> pose_, sample_, layer_;
+
+    // Behaviour instances of every state, flattened: states of layer 0 first.
+    std::vector<std::unique_ptr<StateMachineBehaviour>> behaviours_;
+    std::vector<std::vector<std::uint32_t>> stateFirstBehaviour_;  // per layer, per state (+1 end)
+
+
+    // The components of this object that take root motion, in component order. When
+    // some component changed somewhere, the list is looked for again if this object's
+    // components are no longer the ones seen: their count or the last one's serial
+    // (components are appended, serials only grow).
     struct Receiver {
         Ref<Component> component;
         RootMotionReceiver* receiver = nullptr;  // valid while `component` resolves
@@ -283,13 +321,6 @@ private:
     std::vector<Receiver> receivers_;
     std::size_t componentCountSeen_ = static_cast<std::size_t>(-1);
     std::uint64_t lastComponentSeen_ = 0;
-    // Culling: the bound round the origin (-1: to be taken), and a pose left unwritten.
-    float viewRadius_ = -1;
-    bool posePending_ = false;
-    AnimationSystem* system_ = nullptr;  // while enabled; the world's service outlives us
-    bool stepping_ = false;
-    bool rebindPending_ = false;  // Rebind() asked for during a step
-    bool resetOnEnable_ = false;
 };
 
 }  // namespace ew

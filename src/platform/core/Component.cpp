@@ -19,6 +19,7 @@ World& Component::world() const { return object_->world(); }
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    ++GameObject::componentChanges_;
     if (object_ && !object_->isTemplate()) object_->world().componentEnabledChanged(*this);
 }
 

@@ -32,6 +32,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = this;
     components_.push_back(std::move(c));
+    ++componentChanges_;
     if (!isTemplate_) {
         world_->componentAdded(*raw);
     } else {

@@ -31,6 +31,11 @@ public:
     /// Grows every time any object of the process changes layer (never reset), so
     /// that a subsystem can tell in one comparison that no layer changed.
     static std::uint64_t layerChangeCount() { return layerChanges_; }
+    /// Grows every time any object of the process gains a component, has one
+    /// enabled, disabled, marked for destruction or removed, or is itself
+    /// destroyed (never reset). A cache of what an object's components are, or
+    /// of pointers to objects, can tell in one comparison that it still holds.
+    static std::uint64_t componentChangeCount() { return componentChanges_; }
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -99,6 +104,7 @@ private:
     bool keepOnLoad_ = false;
     std::uint32_t runningRoutines_ = 0;
     static inline std::uint64_t layerChanges_ = 0;
+    static inline std::uint64_t componentChanges_ = 0;
 };
 
 }  // namespace ew

@@ -190,6 +190,7 @@ World::~World() {
     };
     release(objects_);
     release(templates_);
+    ++GameObject::componentChanges_;
     // Services last: components may still use them while they are destroyed.
     subsystems_.clear();
     while (!services_.empty()) services_.pop_back();
@@ -463,6 +464,7 @@ GameObject* World::cloneOne(const GameObject& src, Transform* parent, CloneConte
         ctx.map[c.get()] = copy->handle_;
         o->components_.push_back(std::move(copy));
     }
+    ++GameObject::componentChanges_;
     return o;
 }
 
@@ -532,6 +534,7 @@ void World::Destroy(Component* component, float delay) {
         return;
     }
     component->destroying_ = true;
+    ++GameObject::componentChanges_;
     componentDestroyQueue_.push_back(component->handle_);
 }
 
@@ -565,6 +568,7 @@ void World::destroyComponentNow(Component& c) {
         o.components_.erase(o.components_.begin() + static_cast<std::ptrdiff_t>(i));
         break;
     }
+    ++GameObject::componentChanges_;
     objectsDirty_ = true;
 }
 
@@ -602,6 +606,7 @@ void World::destroyNow(GameObject& object) {
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
             c->destroying_ = c->dying_ = true;
+            ++GameObject::componentChanges_;
             if (c->awoken_) {
                 c->awoken_ = false;
                 c->OnDestroy();
@@ -637,6 +642,7 @@ void World::destroyNow(GameObject& object) {
         HandleTable::release(o->handle_);
         o->handle_ = {};
     }
+    ++GameObject::componentChanges_;
     objectsDirty_ = true;
 }
 

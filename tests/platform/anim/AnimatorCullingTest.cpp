@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -300,6 +301,72 @@ TEST_P(AnimatorCullingCameras, OnlyTheCamerasThatDrawTheSceneCount) {
     Rig r = rig("Walker", Vec3(0, 0, 20), AnimatorCullingMode::CullUpdateTransforms);
     frames(2);
     EXPECT_EQ(!r.anim->poseCulled(), c.animates);
+}
+
+// --- changes between the animators' step and drawing ---
+
+struct LateChangeCase {
+    const char* what;
+    Vec3 at;
+    AnimatorCullingMode mode;
+    std::function<void(World&, Rig&)> change;  // in LateUpdate
+    bool posed;                                 // the pose is written before drawing
+};
+
+void PrintTo(const LateChangeCase& c, std::ostream* os) { *os << c.what; }
+
+class AnimatorCullingLate : public AnimatorCulling, public ::testing::WithParamInterface<LateChangeCase> {};
+
+// At x = 25, depth 20 the rig's sphere is just outside the frustum's right side.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnimatorCullingLate,
+    ::testing::Values(
+        LateChangeCase{"nothing, in view", Vec3(0, 0, 20), AnimatorCullingMode::CullUpdateTransforms,
+                       [](World&, Rig&) {}, true},
+        LateChangeCase{"nothing, out of view", Vec3(25, 0, 20), AnimatorCullingMode::CullUpdateTransforms,
+                       [](World&, Rig&) {}, false},
+        LateChangeCase{"moved into view", Vec3(25, 0, 20), AnimatorCullingMode::CullUpdateTransforms,
+                       [](World&, Rig& r) { r.root->transform().setPosition(Vec3(0, 0, 20)); }, true},
+        LateChangeCase{"moved out of view", Vec3(0, 0, 20), AnimatorCullingMode::CullUpdateTransforms,
+                       [](World&, Rig& r) { r.root->transform().setPosition(Vec3(0, 0, -20)); }, false},
+        LateChangeCase{"disabled", Vec3(0, 0, 20), AnimatorCullingMode::CullUpdateTransforms,
+                       [](World&, Rig& r) { r.anim->setEnabled(false); }, false},
+        LateChangeCase{"its object deactivated", Vec3(0, 0, 20), AnimatorCullingMode::CullUpdateTransforms,
+                       [](World&, Rig& r) { r.root->SetActive(false); }, false},
+        LateChangeCase{"its controller taken away", Vec3(0, 0, 20), AnimatorCullingMode::CullUpdateTransforms,
+                       [](World&, Rig& r) {
+                           r.anim->controller = nullptr;
+                           r.anim->layerCount();  // binds at once
+                       },
+                       false},
+        LateChangeCase{"its arm stretched and the rig bound again: its bound reaches into view", Vec3(25, 0, 20),
+                       AnimatorCullingMode::CullUpdateTransforms,
+                       [](World&, Rig& r) {
+                           r.spine->Find("Arm")->setLocalPosition(Vec3(-8, 0, 0));
+                           r.anim->Rebind();
+                       },
+                       true},
+        LateChangeCase{"made to cull and stepped once more by hand", Vec3(0, 0, 20), AnimatorCullingMode::AlwaysAnimate,
+                       [](World&, Rig& r) {
+                           r.anim->cullingMode = AnimatorCullingMode::CullUpdateTransforms;
+                           r.anim->Step(kDt);
+                       },
+                       true}));
+
+TEST_P(AnimatorCullingLate, ThePoseBeforeDrawingFollowsWhatChangedAfterTheStep) {
+    const LateChangeCase& c = GetParam();
+    QualitySettings::SetQualityLevel(0);
+    Rig r = rig("Walker", c.at, c.mode);
+    // An arm on the spine's joint, as far out as the spine's own box.
+    world.CreateGameObject("Arm", r.spine)->AddComponent<MeshRenderer>()->size = Vec3(0.5f, 0.5f, 0.5f);
+    rig("Behind", Vec3(0, 0, -20), AnimatorCullingMode::CullUpdateTransforms);  // always one to cull
+    frames(3);
+    bool changed = false;
+    hook->onLateUpdate = [&] {
+        if (!std::exchange(changed, true)) c.change(world, r);
+    };
+    frames(1);
+    EXPECT_EQ(!r.anim->poseCulled(), c.posed);
 }
 
 // --- loading ---

@@ -29,6 +29,17 @@ public:
 };
 EW_REGISTER_COMPONENT(ReceiverChanger)
 
+/// The same in Update: the change comes before that frame's animator steps.
+class EarlyReceiverChanger : public Component {
+    EW_COMPONENT(EarlyReceiverChanger, Component)
+public:
+    std::function<void()> once;
+    void Update() override {
+        if (once) std::exchange(once, nullptr)();
+    }
+};
+EW_REGISTER_COMPONENT(EarlyReceiverChanger)
+
 namespace {
 
 constexpr float kDt = 0.05f;
@@ -76,6 +87,21 @@ INSTANTIATE_TEST_SUITE_P(
                          a = nullptr;
                      },
                      false, false, true},
+        ReceiverCase{"the first disabled and enabled again", true, true,
+                     [](World&, GameObject&, RootMotionProbe*& a, RootMotionProbe*&) {
+                         a->setEnabled(false);
+                         a->setEnabled(true);
+                     },
+                     true, false, false},
+        ReceiverCase{"the second disabled: the first keeps it", true, true,
+                     [](World&, GameObject&, RootMotionProbe*&, RootMotionProbe*& b) { b->setEnabled(false); },
+                     true, false, false},
+        ReceiverCase{"a receiver on another object comes and goes", true, false,
+                     [](World& w, GameObject&, RootMotionProbe*&, RootMotionProbe*&) {
+                         GameObject* other = w.CreateGameObject("Other");
+                         w.Destroy(other->AddComponent<RootMotionProbe>());
+                     },
+                     true, false, false},
         ReceiverCase{"the only one destroyed while another component comes", true, false,
                      [](World& w, GameObject& o, RootMotionProbe*& a, RootMotionProbe*&) {
                          w.Destroy(a);
@@ -84,8 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      false, false, true}));
 
-TEST_P(AnimatorReceivers, TheFirstEnabledReceiverOnTheObjectTakesTheRootMotion) {
-    const ReceiverCase& c = GetParam();
+// The walker with a receiver setup, and the frames before and after a change made by `changer`.
+template <class Changer>
+void playChange(const ReceiverCase& c, bool early) {
     auto walk = clipFromJson("walk", R"({"length": 1, "loop": true,
         "root": {"position": [[0, 0, 0, 0], [1, 0, 0, 1.5]]}})");
     World world;
@@ -95,16 +122,30 @@ TEST_P(AnimatorReceivers, TheFirstEnabledReceiverOnTheObjectTakesTheRootMotion) 
     anim->controller = controllerFromJson(R"({"layers": [{"states": [{"name": "Walk", "clip": "walk"}]}]})", {walk});
     RootMotionProbe* first = c.firstAtStart ? root->AddComponent<RootMotionProbe>() : nullptr;
     RootMotionProbe* second = c.secondAtStart ? root->AddComponent<RootMotionProbe>() : nullptr;
-    auto* changer = world.CreateGameObject("Changer")->AddComponent<ReceiverChanger>();
+    auto* changer = world.CreateGameObject("Changer")->AddComponent<Changer>();
     for (int i = 0; i < 3; ++i) world.Tick(kDt);
     changer->once = [&] { c.change(world, *root, first, second); };
-    world.Tick(kDt);  // changed after the step; what goes, goes at the end of this frame
+    const int framesCounted = early ? 4 : 3;
+    // Late: changed after the step, and what goes goes at the end of this frame. Early:
+    // changed before the step, which must already follow the change.
+    if (!early) world.Tick(kDt);
     const int firstBefore = first ? first->calls : 0, secondBefore = second ? second->calls : 0;
     const float zBefore = root->transform().position().z;
-    for (int i = 0; i < 3; ++i) world.Tick(kDt);
-    EXPECT_EQ((first ? first->calls : 0) - firstBefore, c.firstTakesIt ? 3 : 0);
-    EXPECT_EQ((second ? second->calls : 0) - secondBefore, c.secondTakesIt ? 3 : 0);
-    EXPECT_EQ(root->transform().position().z > zBefore + 0.1f, c.animatorMoves);
+    for (int i = 0; i < framesCounted; ++i) world.Tick(kDt);
+    // (A receiver destroyed is no longer there to ask: the object's move tells whether
+    // it still took the root motion on the frame it was destroyed.)
+    EXPECT_EQ(first ? first->calls - firstBefore : 0, c.firstTakesIt ? framesCounted : 0);
+    EXPECT_EQ(second ? second->calls - secondBefore : 0, c.secondTakesIt ? framesCounted : 0);
+    const float walked = c.animatorMoves ? 1.5f * kDt * static_cast<float>(framesCounted) : 0.0f;
+    EXPECT_NEAR(root->transform().position().z - zBefore, walked, 1e-4f);
+}
+
+TEST_P(AnimatorReceivers, TheFirstEnabledReceiverOnTheObjectTakesTheRootMotion) {
+    playChange<ReceiverChanger>(GetParam(), false);
+}
+
+TEST_P(AnimatorReceivers, AChangeBeforeTheStepCountsInThatVeryFrame) {
+    playChange<EarlyReceiverChanger>(GetParam(), true);
 }
 
 }  // namespace
