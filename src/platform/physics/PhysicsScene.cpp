@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsScene.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 
@@ -206,7 +207,10 @@ PhysicsScene::~PhysicsScene() {
     // Components are normally gone by now (the world destroys objects before its
     // services); let any that remain forget us.
     for (auto& b : bodies_) {
-        if (b->inWorld) dynamics_->removeRigidBody(&b->object);
+        if (b->inWorld) {
+            dynamics_->removeRigidBody(&b->object);
+            unwatch(b.get());  // the transforms may outlive us
+        }
         b->inWorld = false;
         if (b->rigid() && b->rigidbody) b->rigidbody->body_ = nullptr;
         for (ColliderRecord* r : b->parts) {
@@ -271,6 +275,7 @@ void PhysicsScene::addToWorld(PhysicsBody* b) {
     // Filtering is ours (Filter): the group and mask Bullet keeps are unused.
     dynamics_->addRigidBody(&b->object, 1, -1);
     b->inWorld = true;
+    watch(b);
     noteBounded(*b);
     if (b->fixed()) {
         placeStaticLeaf(b);
@@ -283,11 +288,57 @@ void PhysicsScene::removeFromWorld(PhysicsBody* b) {
     if (!b->inWorld) return;
     dynamics_->removeRigidBody(&b->object);
     b->inWorld = false;
+    unwatch(b);
     if (b->staticLeaf) {
         statics_.remove(b->staticLeaf);
         b->staticLeaf = nullptr;
     }
     movingLayersStale_ = true;
+}
+
+void PhysicsScene::watch(PhysicsBody* b) {
+    b->watching.clear();
+    b->watching.push_back(b->transform);
+    for (const ColliderRecord* r : b->children) {
+        if (std::find(b->watching.begin(), b->watching.end(), r->transform) == b->watching.end())
+            b->watching.push_back(r->transform);
+    }
+    for (Transform* t : b->watching) {
+        if (const std::uint32_t tag = t->watchTag()) {
+            watchers_[tag - 1].others.push_back(b);
+            continue;
+        }
+        std::uint32_t index;
+        if (freeWatchers_.empty()) {
+            index = static_cast<std::uint32_t>(watchers_.size());
+            watchers_.emplace_back();
+        } else {
+            index = freeWatchers_.back();
+            freeWatchers_.pop_back();
+        }
+        watchers_[index].first = b;
+        t->watchChanges(&changed_, index + 1);  // listed now if already flagged
+    }
+}
+
+void PhysicsScene::unwatch(PhysicsBody* b) {
+    for (Transform* t : b->watching) {
+        const std::uint32_t index = t->watchTag() - 1;
+        Watchers& w = watchers_[index];
+        if (w.first != b) {
+            std::erase(w.others, b);
+            continue;
+        }
+        if (!w.others.empty()) {
+            w.first = w.others.back();
+            w.others.pop_back();
+            continue;
+        }
+        w.first = nullptr;
+        freeWatchers_.push_back(index);
+        t->watchChanges(nullptr);
+    }
+    b->watching.clear();
 }
 
 void PhysicsScene::placeStaticLeaf(PhysicsBody* b) {
@@ -548,6 +599,8 @@ void PhysicsScene::colliderEnabled(Collider& c) {
     r->collider = &c;
     r->transform = &c.transform();
     c.record_ = r;
+    r->recordSlot = records_.size();
+    records_.push_back(r);
     addPending(r);
 }
 
@@ -556,6 +609,7 @@ void PhysicsScene::colliderDisabled(Collider& c) {
     if (!r) return;
     removePending(r);
     detach(r);
+    swapRemove(records_, r, &ColliderRecord::recordSlot);
     c.record_ = nullptr;
     delete r;
 }
@@ -988,90 +1042,26 @@ void PhysicsScene::dropTriggerPairs(PhysicsBody* b) {
 void PhysicsScene::syncPoses(bool stepping) {
     // Nothing moved anywhere since the last look: nothing to visit.
     if (Transform::changeCount() == syncedMoves_) return;
+    // The bodies watching a transform that is flagged, in the order of bodies_ as a walk
+    // over every body would meet them: a bit per slot.
+    syncing_.assign((bodies_.size() + 63) / 64, 0);
+    auto mark = [this](const PhysicsBody* b) { syncing_[b->slot / 64] |= 1ull << (b->slot % 64); };
+    for (const Transform* t : changed_) {
+        if (!t->hasChanged()) continue;  // cleared since it was listed
+        const Watchers& w = watchers_[t->watchTag() - 1];
+        mark(w.first);
+        for (const PhysicsBody* b : w.others) mark(b);
+    }
     seen_.clear();
     bool rescaled = false;
-    for (const auto& owned : bodies_) {
-        PhysicsBody* b = owned.get();
-        if (!b->inWorld) continue;
-        Transform* t = b->transform;
-        const bool moved = t->hasChanged();
-        bool partsMoved = false;
-        for (const ColliderRecord* r : b->children) {
-            if (r->transform != t && r->transform->hasChanged()) partsMoved = true;
+    for (std::size_t word = 0; word < syncing_.size(); ++word) {
+        for (std::uint64_t bits = syncing_[word]; bits; bits &= bits - 1) {
+            const auto slot = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            syncPose(bodies_[slot].get(), stepping, rescaled);
         }
-        if (!moved && !partsMoved) continue;
-        seen_.push_back(t);
-        if (b->quietRider()) {
-            riderMoved(*b, false);
-            continue;
-        }
-        for (const ColliderRecord* r : b->children) {
-            if (r->transform != t) seen_.push_back(r->transform);
-        }
-        bool scaled = false;
-        for (const ColliderRecord* r : b->parts)
-            scaled |= !sameVec(r->transform->lossyScale(), r->builtScale);
-        if (scaled) {
-            markDirty(b);
-            rescaled = true;
-            continue;
-        }
-        btRigidBody& o = b->object;
-        const btTransform pose = poseOf(*t);
-        if (partsMoved && b->compound && o.getCollisionShape() == b->compound.get()) {
-            // A part moved on its own (an animated bone): keep the centre of mass, move the child.
-            const btTransform inverse = pose.inverse();
-            btTransform toCom = btTransform::getIdentity();
-            toCom.setOrigin(-b->com);
-            for (std::size_t i = 0; i < b->children.size(); ++i) {
-                ColliderRecord* r = b->children[i];
-                if (r->transform == t) continue;
-                r->local = toCom * (inverse * poseOf(*r->transform)) * r->offset;
-                b->compound->updateChildTransform(static_cast<int>(i), r->local, false);
-            }
-            b->compound->recalculateLocalAabb();
-        } else if (partsMoved) {
-            markDirty(b);  // a single offset part: rebuild as a compound
-            rescaled = true;
-            continue;
-        }
-        btTransform w;
-        if (b->rigid()) {
-            w = pose;
-            w.setOrigin(pose * b->com);
-        } else {
-            w = pose * b->parts.front()->offset;
-        }
-        // A part that moved on its own changed the shape's own bounds.
-        const bool boundsKept =
-            !partsMoved && sameBounds(*o.getCollisionShape(), o.getWorldTransform(), w);
-        o.setWorldTransform(w);
-        if (b->kind == PhysicsBody::Kind::Dynamic) {
-            // A teleport: keep the velocity.
-            o.setInterpolationWorldTransform(w);
-            o.activate(true);
-        } else if (b->kind != PhysicsBody::Kind::Kinematic) {
-            // Kinematic bodies keep their last pose here, so the step sees them move and pushes.
-            o.setInterpolationWorldTransform(w);
-        }
-        // The step itself bounds every awake body. Till then a query searches wider by how far
-        // an awake dynamic body got from where it was bounded, if that is not far (a monster
-        // turning between steps); one moved farther is bounded now.
-        bool boundedLater = o.isActive() && stepping;
-        if (!boundedLater && !boundsKept && o.isActive() && b->kind == PhysicsBody::Kind::Dynamic) {
-            const btScalar d = drift(*b);
-            if (d <= kFarDrift) {
-                boundsSlack_ = std::max(boundsSlack_, d);
-                boundedLater = true;
-            }
-        }
-        if (!boundsKept && (!boundedLater || b->kind == PhysicsBody::Kind::Static)) {
-            dynamics_->updateSingleAabb(&o);
-            noteBounded(*b);
-        }
-        if (!boundsKept && b->staticLeaf) placeStaticLeaf(b);
     }
     for (Transform* t : seen_) t->setHasChanged(false);
+    Transform::pruneChanged(changed_);
     syncedMoves_ = Transform::changeCount();
     if (rescaled) {
         while (!dirty_.empty()) {
@@ -1081,6 +1071,101 @@ void PhysicsScene::syncPoses(bool stepping) {
             rebuild(b);
         }
     }
+}
+
+void PhysicsScene::syncPose(PhysicsBody* b, bool stepping, bool& rescaled) {
+    if (!b->inWorld) return;
+    Transform* t = b->transform;
+    const bool moved = t->hasChanged();
+    bool partsMoved = false;
+    for (const ColliderRecord* r : b->children) {
+        if (r->transform != t && r->transform->hasChanged()) partsMoved = true;
+    }
+    if (!moved && !partsMoved) return;
+    seen_.push_back(t);
+    if (b->quietRider()) {
+        riderMoved(*b, false);
+        return;
+    }
+    for (const ColliderRecord* r : b->children) {
+        if (r->transform != t) seen_.push_back(r->transform);
+    }
+    bool scaled = false;
+    for (const ColliderRecord* r : b->parts)
+        scaled |= !sameVec(r->transform->lossyScale(), r->builtScale);
+    if (scaled) {
+        markDirty(b);
+        rescaled = true;
+        return;
+    }
+    btRigidBody& o = b->object;
+    const btTransform pose = poseOf(*t);
+    if (partsMoved && b->compound && o.getCollisionShape() == b->compound.get()) {
+        // A part moved on its own (an animated bone): keep the centre of mass, move the child.
+        const btTransform inverse = pose.inverse();
+        btTransform toCom = btTransform::getIdentity();
+        toCom.setOrigin(-b->com);
+        for (std::size_t i = 0; i < b->children.size(); ++i) {
+            ColliderRecord* r = b->children[i];
+            if (r->transform == t) continue;
+            r->local = toCom * (inverse * poseOf(*r->transform)) * r->offset;
+            b->compound->updateChildTransform(static_cast<int>(i), r->local, false);
+        }
+        b->compound->recalculateLocalAabb();
+    } else if (partsMoved) {
+        markDirty(b);  // a single offset part: rebuild as a compound
+        rescaled = true;
+        return;
+    }
+    btTransform w;
+    if (b->rigid()) {
+        w = pose;
+        w.setOrigin(pose * b->com);
+    } else {
+        w = pose * b->parts.front()->offset;
+    }
+    // A part that moved on its own changed the shape's own bounds.
+    const bool boundsKept =
+        !partsMoved && sameBounds(*o.getCollisionShape(), o.getWorldTransform(), w);
+    o.setWorldTransform(w);
+    if (b->kind == PhysicsBody::Kind::Dynamic) {
+        // A teleport: keep the velocity.
+        o.setInterpolationWorldTransform(w);
+        o.activate(true);
+    } else if (b->kind != PhysicsBody::Kind::Kinematic) {
+        // Kinematic bodies keep their last pose here, so the step sees them move and pushes.
+        o.setInterpolationWorldTransform(w);
+    }
+    // The step itself bounds every awake body. Till then a query searches wider by how far
+    // an awake dynamic body got from where it was bounded, if that is not far (a monster
+    // turning between steps); one moved farther is bounded now, and so is one whose part
+    // moved on its own (a bone): the drift of the body says nothing of how far the part went.
+    bool boundedLater = o.isActive() && stepping;
+    if (!boundedLater && !boundsKept && !partsMoved && o.isActive() &&
+        b->kind == PhysicsBody::Kind::Dynamic) {
+        const btScalar d = drift(*b);
+        if (d <= kFarDrift) {
+            boundsSlack_ = std::max(boundsSlack_, d);
+            boundedLater = true;
+        }
+    }
+    if (!boundsKept && (!boundedLater || b->kind == PhysicsBody::Kind::Static)) {
+        dynamics_->updateSingleAabb(&o);
+        noteBounded(*b);
+    }
+    if (!boundsKept && b->staticLeaf) placeStaticLeaf(b);
+}
+
+bool PhysicsScene::collidersChanged() const {
+    for (const ColliderRecord* r : records_) {
+        if (!r->body) continue;  // waiting to be placed: it is built from scratch then
+        const Collider& c = *r->collider;
+        if (c.isTrigger != r->builtTrigger || r->shapeDirty || c.friction != r->friction ||
+            c.bounciness != r->bounciness || !ShapeBuilder::Same(c.shape(), r->built)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void PhysicsScene::applyChangedSettings(float dt) {
@@ -1100,13 +1185,24 @@ void PhysicsScene::applyChangedSettings(float dt) {
     // A collider that became (or stopped being) a trigger changes body.
     std::vector<ColliderRecord*>& moved = seenRecords_;
     moved.clear();
+    // Every body takes its object's layer when it is built, so while no object has changed
+    // layer since the last look, none differs.
+    if (GameObject::layerChangeCount() != layersApplied_) {
+        layersApplied_ = GameObject::layerChangeCount();
+        for (const auto& owned : bodies_) {
+            PhysicsBody* b = owned.get();
+            const int layer = b->owner->layer();
+            if (layer != b->layer) {
+                b->layer = layer;
+                if (b->inWorld) dynamics_->refreshBroadphaseProxy(&b->object);
+            }
+        }
+    }
+    // Most steps nothing changed: one pass over the records alone says so. Otherwise the
+    // bodies are walked in their order, which decides the order they are rebuilt in.
+    if (!collidersChanged()) return;
     for (const auto& owned : bodies_) {
         PhysicsBody* b = owned.get();
-        const int layer = b->owner->layer();
-        if (layer != b->layer) {
-            b->layer = layer;
-            if (b->inWorld) dynamics_->refreshBroadphaseProxy(&b->object);
-        }
         for (ColliderRecord* r : b->parts) {
             const Collider& c = *r->collider;
             if (c.isTrigger != r->builtTrigger) {
