@@ -8,45 +8,6 @@
 
 namespace ew {
 
-Transform::~Transform() { unlistChange(); }
-
-void Transform::watchChanges(std::vector<Transform*>* list, std::uint32_t tag) {
-    watchTag_ = tag;
-    if (list == watch_) return;
-    unlistChange();
-    watch_ = list;
-    if (hasChanged_) listChange();
-}
-
-[[gnu::noinline]] void Transform::addToList() {
-    listSlot_ = watch_->size();
-    watch_->push_back(this);
-}
-
-void Transform::unlistChange() {
-    if (listSlot_ == kUnlisted) return;
-    // Order matters to nobody who reads the list (its owner sorts what it finds), but
-    // a removal in the middle is rare: a transform destroyed or no longer watched.
-    std::vector<Transform*>& list = *watch_;
-    list[listSlot_] = list.back();
-    list[listSlot_]->listSlot_ = listSlot_;
-    list.pop_back();
-    listSlot_ = kUnlisted;
-}
-
-void Transform::pruneChanged(std::vector<Transform*>& list) {
-    std::size_t kept = 0;
-    for (Transform* t : list) {
-        if (!t->hasChanged_) {
-            t->listSlot_ = kUnlisted;
-            continue;
-        }
-        t->listSlot_ = kept;
-        list[kept++] = t;
-    }
-    list.resize(kept);
-}
-
 Transform* Transform::GetChild(int i) const {
     if (i < 0 || i >= childCount()) return nullptr;
     return children_[static_cast<std::size_t>(i)];
@@ -151,16 +112,12 @@ void Transform::markSubtree() {
     rotationStale_ = true;
     positionStale_ = true;
     hasChanged_ = true;
-    listChange();
     for (Transform* c : children_) c->markSubtree();
 }
 
 void Transform::setHasChanged(bool changed) {
     hasChanged_ = changed;
-    if (changed) {
-        listChange();
-        return;
-    }
+    if (changed) return;
     // This transform is no longer flagged, so neither it nor any ancestor may stop
     // the next marking short of it.
     for (Transform* t = this; t && t->marked_; t = t->parent_) t->marked_ = false;

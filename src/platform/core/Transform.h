@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -23,7 +22,6 @@ class GameObject;
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
-    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -99,18 +97,6 @@ public:
     /// since it last looked, without visiting every transform.
     static std::uint64_t changeCount() { return changeCount_; }
 
-    /// For a mirror that follows a few transforms among many (physics): while watched,
-    /// this transform is appended to `list` when it becomes flagged as changed (at once
-    /// if it already is), and stays there until a prune finds it no longer flagged, so
-    /// every watched transform whose `hasChanged()` is true is in the list, once. A
-    /// transform being destroyed takes itself out. `nullptr` stops watching (and takes
-    /// it out). The list is only read by its owner; Transform keeps it. `tag` is the
-    /// watcher's own, kept for it (`watchTag()`): where it keeps what it knows of this one.
-    void watchChanges(std::vector<Transform*>* list, std::uint32_t tag = 0);
-    std::uint32_t watchTag() const { return watchTag_; }
-    /// Take the transforms that are no longer flagged out of `list` (kept in order).
-    static void pruneChanged(std::vector<Transform*>& list);
-
 private:
     friend class GameObject;
     friend class World;
@@ -127,15 +113,7 @@ private:
     /// Changes the hierarchy only; the caller updates activation.
     bool reparent(Transform* newParent, bool worldPositionStays);
 
-    /// Flagged: list it with its watcher, if it has one and it is not listed yet.
-    void listChange() {
-        if (watch_ && listSlot_ == kUnlisted) addToList();
-    }
-    void addToList();  // out of line: the setters stay small
-    void unlistChange();
-
     static inline std::uint64_t changeCount_ = 0;
-    static constexpr std::size_t kUnlisted = ~std::size_t{0};
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -162,9 +140,6 @@ private:
     mutable bool inverseStale_ = true;
     mutable bool marked_ = true;
     bool hasChanged_ = true;
-    std::vector<Transform*>* watch_ = nullptr;  // see watchChanges
-    std::size_t listSlot_ = kUnlisted;          // place in *watch_ while listed
-    std::uint32_t watchTag_ = 0;
 };
 
 }  // namespace ew

@@ -79,9 +79,6 @@ struct alignas(64) PhysicsBody {
     std::uint32_t id = 0;  // unique for the scene's lifetime: names contact pairs
     btDbvtNode* staticLeaf = nullptr;  // in the scene's tree of static bodies
     std::unique_ptr<btCompoundShape> compound;
-    /// The transforms whose changes the scene watches for this body while it is in the
-    /// world: its own and its compound children's.
-    std::vector<Transform*> watching;
     /// Quiet rider: as placed last, the values it rode with (its transform's local ones,
     /// unless it is the body's own, and the body's scale). While they hold, the rider only
     /// turned and moved with its body, so it is still within riderReach of the body's centre

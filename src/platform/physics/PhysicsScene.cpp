@@ -1,7 +1,6 @@
 #include "platform/physics/PhysicsScene.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 
@@ -207,10 +206,7 @@ PhysicsScene::~PhysicsScene() {
     // Components are normally gone by now (the world destroys objects before its
     // services); let any that remain forget us.
     for (auto& b : bodies_) {
-        if (b->inWorld) {
-            dynamics_->removeRigidBody(&b->object);
-            unwatch(b.get());  // the transforms may outlive us
-        }
+        if (b->inWorld) dynamics_->removeRigidBody(&b->object);
         b->inWorld = false;
         if (b->rigid() && b->rigidbody) b->rigidbody->body_ = nullptr;
         for (ColliderRecord* r : b->parts) {
@@ -260,7 +256,10 @@ void PhysicsScene::destroyBody(PhysicsBody* b) {
         swapRemove(rigidBodies_, b, &PhysicsBody::dynamicSlot);
     if (b->moveQueued) moves_[b->moveSlot] = nullptr;
     if (b->host) std::erase(b->host->triggers, b);
-    for (PhysicsBody* t : b->triggers) t->host = nullptr;
+    for (PhysicsBody* t : b->triggers) {
+        unlistRider(*t);  // no longer a rider
+        t->host = nullptr;
+    }
     for (ColliderRecord* r : b->parts) {
         if (r->body == b) r->body = nullptr;
     }
@@ -275,7 +274,6 @@ void PhysicsScene::addToWorld(PhysicsBody* b) {
     // Filtering is ours (Filter): the group and mask Bullet keeps are unused.
     dynamics_->addRigidBody(&b->object, 1, -1);
     b->inWorld = true;
-    watch(b);
     noteBounded(*b);
     if (b->fixed()) {
         placeStaticLeaf(b);
@@ -288,57 +286,12 @@ void PhysicsScene::removeFromWorld(PhysicsBody* b) {
     if (!b->inWorld) return;
     dynamics_->removeRigidBody(&b->object);
     b->inWorld = false;
-    unwatch(b);
+    unlistRider(*b);  // only riders in the world are listed
     if (b->staticLeaf) {
         statics_.remove(b->staticLeaf);
         b->staticLeaf = nullptr;
     }
     movingLayersStale_ = true;
-}
-
-void PhysicsScene::watch(PhysicsBody* b) {
-    b->watching.clear();
-    b->watching.push_back(b->transform);
-    for (const ColliderRecord* r : b->children) {
-        if (std::find(b->watching.begin(), b->watching.end(), r->transform) == b->watching.end())
-            b->watching.push_back(r->transform);
-    }
-    for (Transform* t : b->watching) {
-        if (const std::uint32_t tag = t->watchTag()) {
-            watchers_[tag - 1].others.push_back(b);
-            continue;
-        }
-        std::uint32_t index;
-        if (freeWatchers_.empty()) {
-            index = static_cast<std::uint32_t>(watchers_.size());
-            watchers_.emplace_back();
-        } else {
-            index = freeWatchers_.back();
-            freeWatchers_.pop_back();
-        }
-        watchers_[index].first = b;
-        t->watchChanges(&changed_, index + 1);  // listed now if already flagged
-    }
-}
-
-void PhysicsScene::unwatch(PhysicsBody* b) {
-    for (Transform* t : b->watching) {
-        const std::uint32_t index = t->watchTag() - 1;
-        Watchers& w = watchers_[index];
-        if (w.first != b) {
-            std::erase(w.others, b);
-            continue;
-        }
-        if (!w.others.empty()) {
-            w.first = w.others.back();
-            w.others.pop_back();
-            continue;
-        }
-        w.first = nullptr;
-        freeWatchers_.push_back(index);
-        t->watchChanges(nullptr);
-    }
-    b->watching.clear();
 }
 
 void PhysicsScene::placeStaticLeaf(PhysicsBody* b) {
@@ -398,14 +351,23 @@ void PhysicsScene::riderMoved(PhysicsBody& t, bool withItsBody) {
     // Moved with its body, it keeps its reach; moved on its own, it has none till placed.
     if (!withItsBody && t.riderBound && !ridesRigidly(t)) t.riderBound = false;
     t.riderStale = ridersStale_ = true;
-    if (t.staleSlot != PhysicsBody::kNoSlot) return;
-    t.staleSlot = staleRiders_.size();
-    staleRiders_.push_back(&t);
+    if (t.staleSlot == PhysicsBody::kNoSlot) {
+        t.staleSlot = staleRiders_.size();
+        staleRiders_.push_back({&t, &t.host->object.getWorldTransform().getOrigin()});
+    }
+    StaleRider& s = staleRiders_[t.staleSlot];
+    s.bound = t.riderBound;
+    s.reach = t.riderReach;
 }
 
 void PhysicsScene::unlistRider(PhysicsBody& t) {
     t.riderStale = false;
-    swapRemove(staleRiders_, &t, &PhysicsBody::staleSlot);
+    const std::size_t i = t.staleSlot;
+    if (i == PhysicsBody::kNoSlot) return;
+    staleRiders_[i] = staleRiders_.back();
+    staleRiders_[i].rider->staleSlot = i;
+    staleRiders_.pop_back();
+    t.staleSlot = PhysicsBody::kNoSlot;
 }
 
 void PhysicsScene::placeRider(PhysicsBody& t) {
@@ -438,21 +400,18 @@ void PhysicsScene::placeRiders(std::uint32_t mask, const btVector3& a, const btV
     hi.setMax(b);
     // Backwards: placing one swaps the last of the list (already seen) into its place.
     for (std::size_t i = staleRiders_.size(); i-- > 0;) {
-        PhysicsBody& t = *staleRiders_[i];
-        if (!t.inWorld || !t.quietRider()) {
-            unlistRider(t);
-            continue;
-        }
-        if (t.riderBound) {
+        const StaleRider& s = staleRiders_[i];
+        if (s.bound) {
             // Cannot reach the query: placed when something can.
-            const btVector3& c = t.host->object.getWorldTransform().getOrigin();
-            const btScalar r = radius + t.riderReach;
+            const btVector3& c = *s.centre;
+            const btScalar r = radius + s.reach;
             if (c.x() < lo.x() - r || c.x() > hi.x() + r || c.y() < lo.y() - r ||
                 c.y() > hi.y() + r || c.z() < lo.z() - r || c.z() > hi.z() + r ||
                 btSqrt(ShapeTests::PointSegmentDistanceSq(c, a, b)) > r) {
                 continue;
             }
         }
+        PhysicsBody& t = *s.rider;
         const Collider* c = t.parts.front()->collider;
         if (!c || !((mask >> c->gameObject().layer()) & 1u)) continue;  // the query cannot see it
         placeRider(t);
@@ -497,17 +456,14 @@ void PhysicsScene::placeRidersForStep(float dt) {
         heardBounds_.push_back(hi + room);
     }
     for (std::size_t i = staleRiders_.size(); i-- > 0;) {
-        PhysicsBody& t = *staleRiders_[i];
-        if (!t.inWorld || !t.quietRider()) {
-            unlistRider(t);
-            continue;
-        }
-        bool place = all || !t.riderBound;
+        const StaleRider& s = staleRiders_[i];
+        PhysicsBody& t = *s.rider;
+        bool place = all || !s.bound;
         if (!place) {
             // Where it may be now (within its reach of its body's centre), and where the
             // broadphase has it.
-            const btVector3& c = t.host->object.getWorldTransform().getOrigin();
-            const btVector3 reach(t.riderReach, t.riderReach, t.riderReach);
+            const btVector3& c = *s.centre;
+            const btVector3 reach(s.reach, s.reach, s.reach);
             const btBroadphaseProxy* kept = t.object.getBroadphaseHandle();
             for (std::size_t k = 0; k < heardBounds_.size() && !place; k += 2) {
                 const btVector3& lo = heardBounds_[k];
@@ -1042,26 +998,10 @@ void PhysicsScene::dropTriggerPairs(PhysicsBody* b) {
 void PhysicsScene::syncPoses(bool stepping) {
     // Nothing moved anywhere since the last look: nothing to visit.
     if (Transform::changeCount() == syncedMoves_) return;
-    // The bodies watching a transform that is flagged, in the order of bodies_ as a walk
-    // over every body would meet them: a bit per slot.
-    syncing_.assign((bodies_.size() + 63) / 64, 0);
-    auto mark = [this](const PhysicsBody* b) { syncing_[b->slot / 64] |= 1ull << (b->slot % 64); };
-    for (const Transform* t : changed_) {
-        if (!t->hasChanged()) continue;  // cleared since it was listed
-        const Watchers& w = watchers_[t->watchTag() - 1];
-        mark(w.first);
-        for (const PhysicsBody* b : w.others) mark(b);
-    }
     seen_.clear();
     bool rescaled = false;
-    for (std::size_t word = 0; word < syncing_.size(); ++word) {
-        for (std::uint64_t bits = syncing_[word]; bits; bits &= bits - 1) {
-            const auto slot = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-            syncPose(bodies_[slot].get(), stepping, rescaled);
-        }
-    }
+    for (const auto& owned : bodies_) syncPose(owned.get(), stepping, rescaled);
     for (Transform* t : seen_) t->setHasChanged(false);
-    Transform::pruneChanged(changed_);
     syncedMoves_ = Transform::changeCount();
     if (rescaled) {
         while (!dirty_.empty()) {

@@ -113,9 +113,6 @@ private:
     void syncPoses(bool stepping);
     /// Bring one body whose transform (or a compound child's) moved up to date with it.
     void syncPose(PhysicsBody* body, bool stepping, bool& rescaled);
-    /// Follow (or stop following) the changes of the body's transforms while it is in the world.
-    void watch(PhysicsBody* body);
-    void unwatch(PhysicsBody* body);
     /// Someone began or stopped listening: re-find the pairs of bodies whose hearing changed.
     void syncHearing();
     bool hearsOf(const PhysicsBody& body) const;
@@ -185,24 +182,21 @@ private:
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;
     std::vector<PhysicsBody*> rigidBodies_;  // kinematic and dynamic
     std::vector<PhysicsBody*> dirty_;
-    std::vector<PhysicsBody*> staleRiders_;  // quiet riders with riderStale set
+    // The quiet riders with riderStale set (each in the world, on its body), with what a query
+    // needs to pass one by without reading the rider: its body's centre and its reach.
+    struct StaleRider {
+        PhysicsBody* rider;
+        const btVector3* centre;  // its body's centre of mass
+        btScalar reach = 0;       // the rider's riderReach, while
+        bool bound = false;       // its riderBound holds
+    };
+    std::vector<StaleRider> staleRiders_;
     std::vector<ColliderRecord*> records_;  // every collider's, in no particular order
     std::vector<ColliderRecord*> pending_;
     std::vector<ColliderRecord*> placing_;
     std::vector<ColliderRecord*> seenRecords_;
     std::vector<PhysicsBody*> moves_;
     std::vector<Transform*> seen_;  // transforms whose change the sync has taken in
-    // Every watched transform (a body's own or a compound child's, in the world) that is flagged
-    // as changed (Transform::watchChanges), and the bodies that watch each one.
-    // (The tag a watched transform keeps is 1 + the index of its watchers here.)
-    struct Watchers {
-        PhysicsBody* first = nullptr;
-        std::vector<PhysicsBody*> others;
-    };
-    std::vector<Transform*> changed_;
-    std::vector<Watchers> watchers_;
-    std::vector<std::uint32_t> freeWatchers_;  // unused entries of watchers_
-    std::vector<std::uint64_t> syncing_;  // scratch: one bit per slot of the bodies to sync
     std::uint32_t nextId_ = 1;
     std::uint64_t syncedMoves_ =
         ~std::uint64_t{0};  // Transform::changeCount() when poses were last synced
