@@ -20,7 +20,8 @@ namespace ew::detail {
 
 struct PhysicsBody;
 
-struct ColliderRecord {
+// Aligned to a cache line: what the step compares sits in the first two.
+struct alignas(64) ColliderRecord {
     static constexpr std::size_t kNoSlot = ~std::size_t{0};
 
     Collider* collider = nullptr;

@@ -1000,7 +1000,16 @@ void PhysicsScene::syncPoses(bool stepping) {
     if (Transform::changeCount() == syncedMoves_) return;
     seen_.clear();
     bool rescaled = false;
-    for (const auto& owned : bodies_) syncPose(owned.get(), stepping, rescaled);
+    for (const auto& owned : bodies_) {
+        PhysicsBody* b = owned.get();
+        if (!b->inWorld) continue;
+        const Transform* t = b->transform;
+        bool partsMoved = false;
+        for (const ColliderRecord* r : b->children) {
+            if (r->transform != t && r->transform->hasChanged()) partsMoved = true;
+        }
+        if (t->hasChanged() || partsMoved) syncPose(b, partsMoved, stepping, rescaled);
+    }
     for (Transform* t : seen_) t->setHasChanged(false);
     syncedMoves_ = Transform::changeCount();
     if (rescaled) {
@@ -1013,15 +1022,8 @@ void PhysicsScene::syncPoses(bool stepping) {
     }
 }
 
-void PhysicsScene::syncPose(PhysicsBody* b, bool stepping, bool& rescaled) {
-    if (!b->inWorld) return;
+void PhysicsScene::syncPose(PhysicsBody* b, bool partsMoved, bool stepping, bool& rescaled) {
     Transform* t = b->transform;
-    const bool moved = t->hasChanged();
-    bool partsMoved = false;
-    for (const ColliderRecord* r : b->children) {
-        if (r->transform != t && r->transform->hasChanged()) partsMoved = true;
-    }
-    if (!moved && !partsMoved) return;
     seen_.push_back(t);
     if (b->quietRider()) {
         riderMoved(*b, false);

@@ -111,8 +111,9 @@ private:
     void removeFromWorld(PhysicsBody* body);
     void syncFor(bool stepping);
     void syncPoses(bool stepping);
-    /// Bring one body whose transform (or a compound child's) moved up to date with it.
-    void syncPose(PhysicsBody* body, bool stepping, bool& rescaled);
+    /// Bring one body whose transform (or a compound child's: `partsMoved`) moved up to date
+    /// with it.
+    void syncPose(PhysicsBody* body, bool partsMoved, bool stepping, bool& rescaled);
     /// Someone began or stopped listening: re-find the pairs of bodies whose hearing changed.
     void syncHearing();
     bool hearsOf(const PhysicsBody& body) const;
