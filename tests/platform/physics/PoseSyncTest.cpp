@@ -133,6 +133,12 @@ TEST_F(PoseSync, AQuietRiderIsFoundWhereItsBodyWasMoved) {
     lock->transform().setLocalPosition({0, 0, -3});  // on its own, with no step between
     EXPECT_EQ(above(8, -3), "LockOn");
     EXPECT_EQ(above(8, 3), "");
+    // Left behind with its body (it still rides where it did), then moved far out on its own
+    // before anything looked: its old reach of the body no longer holds.
+    walker->transform().setPosition({20, 0, 0});
+    (void)above(-30, 0);  // a query far away that passes it by
+    lock->transform().setLocalPosition({0, 0, -9});
+    EXPECT_EQ(above(20, -9), "LockOn");
 }
 
 TEST_F(PoseSync, AChildColliderOfACompoundFollowsItsBone) {
