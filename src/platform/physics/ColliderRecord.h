@@ -20,7 +20,8 @@ namespace ew::detail {
 
 struct PhysicsBody;
 
-struct ColliderRecord {
+// Aligned to a cache line: what the step compares sits in the first two.
+struct alignas(64) ColliderRecord {
     static constexpr std::size_t kNoSlot = ~std::size_t{0};
 
     Collider* collider = nullptr;
@@ -29,6 +30,15 @@ struct ColliderRecord {
     /// Index among the body's compound children; -1 when the body uses the shape
     /// directly or the shape is empty.
     int child = -1;
+    // What every step compares with the collider's designer fields, next to the pointers
+    // above: the step reads them for every collider.
+    bool builtTrigger = false;
+    bool builtForDynamic = false;
+    bool shapeDirty = true;
+    float friction = 0.6f;
+    float bounciness = 0;
+    ColliderShape built;  // what the shape was made from
+    Vec3 builtScale{1, 1, 1};
 
     std::unique_ptr<btCollisionShape> shape;  // null: collides with nothing
     std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
@@ -38,15 +48,8 @@ struct ColliderRecord {
     /// The shape's frame in its body's frame.
     btTransform local = btTransform::getIdentity();
     float volume = 0;
-
-    ColliderShape built;  // what the shape was made from
-    Vec3 builtScale{1, 1, 1};
-    bool builtTrigger = false;
-    bool builtForDynamic = false;
-    float friction = 0.6f;
-    float bounciness = 0;
-    bool shapeDirty = true;
     std::size_t pendingSlot = kNoSlot;
+    std::size_t recordSlot = kNoSlot;  // in the scene's list of every record
 };
 
 }  // namespace ew::detail

@@ -24,69 +24,75 @@ namespace ew::detail {
 
 class PhysicsScene;
 
-struct PhysicsBody {
+// Aligned to a cache line, so that the fields at the front share as few lines as they can.
+struct alignas(64) PhysicsBody {
     static constexpr std::size_t kNoSlot = ~std::size_t{0};
     enum class Kind : std::uint8_t { Static, Trigger, Kinematic, Dynamic };
 
-    PhysicsScene* scene = nullptr;
-    std::uint32_t id = 0;  // unique for the scene's lifetime: names contact pairs
+    // The fields the scene's scans of every body read come first, together, so that a scan
+    // touches a line or two of each body rather than lines scattered around `object`: the
+    // first line has what every scan reads, the next two the lists and the bounded pose.
     Kind kind = Kind::Static;
-    /// Kinematic/dynamic: the owner. Trigger: the rigid body it rides on, if any.
-    Rigidbody* rigidbody = nullptr;
-    PhysicsBody* host = nullptr;     // a trigger's rigid body
-    GameObject* owner = nullptr;     // receives collisions
-    Transform* transform = nullptr;  // the pose the body follows (or drives)
-
-    /// Rigid: the attached non-trigger colliders. Static/trigger: the one collider.
-    std::vector<ColliderRecord*> parts;
-    /// Compound children in order (parts with a shape).
-    std::vector<ColliderRecord*> children;
-    /// Rigid: trigger bodies of colliders that ride on this body.
-    std::vector<PhysicsBody*> triggers;
-
-    /// Kept inside the body (not behind another pointer): every step touches both.
-    btRigidBody object{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr)};
-    btDbvtNode* staticLeaf = nullptr;  // in the scene's tree of static bodies
-    std::unique_ptr<btCompoundShape> compound;
-    /// Centre of mass in the followed transform's frame (world units).
-    btVector3 com{0, 0, 0};
-    int layer = 0;
+    bool inWorld = false;
     /// A listener may hear of this body's trigger contacts: on its object, its
     /// rigid body's or one of its colliders' objects. A trigger pair with no
     /// listener on either side is never made (see PhysicsScene::pairAllowed).
     bool heard = true;
     /// Quiet rider: its transform moved since it was last put in place.
     bool riderStale = false;
-    /// Quiet rider: as placed last, how far its shape reached from its body's centre of mass,
-    /// and the values it rode with (its transform's local ones, unless it is the body's own,
-    /// and the body's scale). While they hold, the rider only turned and moved with its body,
-    /// so it is still within that reach of the body's centre wherever the body went.
+    bool riderBound = false;  // quiet rider: the reach holds (riderReach)
+    bool useGravity = true;   // applied designer value (below)
+    int layer = 0;
+    /// Quiet rider: as placed last, how far its shape reached from its body's centre of mass
+    /// (see riderLocalPosition).
     btScalar riderReach = 0;
-    bool riderBound = false;  // the reach holds: it only moved with its body since placed
-    Vec3 riderLocalPosition, riderLocalScale, riderHostScale;
-    Quat riderLocalRotation;
+    /// Kinematic/dynamic: the owner. Trigger: the rigid body it rides on, if any.
+    Rigidbody* rigidbody = nullptr;
+    PhysicsBody* host = nullptr;     // a trigger's rigid body
+    Transform* transform = nullptr;  // the pose the body follows (or drives)
+    // The Rigidbody's designer values as last applied.
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    float mass = 1, drag = 0, angularDrag = 0;
+    float appliedStep = 0;  // the step the damping was converted for
+    // (the first 64 bytes end here)
+    GameObject* owner = nullptr;  // receives collisions
+    std::size_t slot = kNoSlot;
+    /// Rigid: the attached non-trigger colliders. Static/trigger: the one collider.
+    std::vector<ColliderRecord*> parts;
+    /// Compound children in order (parts with a shape).
+    std::vector<ColliderRecord*> children;
     /// Rigid: the pose its broadphase bounds were last taken at (an awake dynamic
     /// body's: the start of the last step).
     btVector3 boundedOrigin{0, 0, 0};
     btQuaternion boundedRotation = btQuaternion::getIdentity();
+    /// Rigid: trigger bodies of colliders that ride on this body.
+    std::vector<PhysicsBody*> triggers;
+    std::size_t staleSlot = kNoSlot;  // in the scene's list of quiet riders left where they were
+    btVector3 linearFactor{1, 1, 1}, angularFactor{1, 1, 1};
+    /// Centre of mass in the followed transform's frame (world units).
+    btVector3 com{0, 0, 0};
+
+    /// Kept inside the body (not behind another pointer): every step touches both.
+    btRigidBody object{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr)};
+
+    PhysicsScene* scene = nullptr;
+    std::uint32_t id = 0;  // unique for the scene's lifetime: names contact pairs
+    btDbvtNode* staticLeaf = nullptr;  // in the scene's tree of static bodies
+    std::unique_ptr<btCompoundShape> compound;
+    /// Quiet rider: as placed last, the values it rode with (its transform's local ones,
+    /// unless it is the body's own, and the body's scale). While they hold, the rider only
+    /// turned and moved with its body, so it is still within riderReach of the body's centre
+    /// wherever the body went.
+    Vec3 riderLocalPosition, riderLocalScale, riderHostScale;
+    Quat riderLocalRotation;
     /// How far the shape reaches from the body's origin (its bounding sphere's centre
     /// distance plus radius; PhysicsScene::shapeReach), worked out again when the body is
     /// rebuilt (and every time for a compound, whose children move).
     mutable const btCollisionShape* reachOf = nullptr;
     mutable btScalar reach = 0;
 
-    std::size_t slot = kNoSlot;
     std::size_t dynamicSlot = kNoSlot;
     std::size_t dirtySlot = kNoSlot;
-    std::size_t staleSlot = kNoSlot;  // in the scene's list of quiet riders left where they were
-    bool inWorld = false;
-
-    // The Rigidbody's designer values as last applied.
-    float mass = 1, drag = 0, angularDrag = 0;
-    bool useGravity = true;
-    RigidbodyConstraints constraints = RigidbodyConstraints::None;
-    btVector3 linearFactor{1, 1, 1}, angularFactor{1, 1, 1};
-    float appliedStep = 0;  // the step the damping was converted for
 
     bool moveQueued = false, movePosition = false, moveRotation = false;
     std::size_t moveSlot = 0;  // place in the scene's queue of moves while moveQueued

@@ -256,7 +256,10 @@ void PhysicsScene::destroyBody(PhysicsBody* b) {
         swapRemove(rigidBodies_, b, &PhysicsBody::dynamicSlot);
     if (b->moveQueued) moves_[b->moveSlot] = nullptr;
     if (b->host) std::erase(b->host->triggers, b);
-    for (PhysicsBody* t : b->triggers) t->host = nullptr;
+    for (PhysicsBody* t : b->triggers) {
+        unlistRider(*t);  // no longer a rider
+        t->host = nullptr;
+    }
     for (ColliderRecord* r : b->parts) {
         if (r->body == b) r->body = nullptr;
     }
@@ -283,6 +286,7 @@ void PhysicsScene::removeFromWorld(PhysicsBody* b) {
     if (!b->inWorld) return;
     dynamics_->removeRigidBody(&b->object);
     b->inWorld = false;
+    unlistRider(*b);  // only riders in the world are listed
     if (b->staticLeaf) {
         statics_.remove(b->staticLeaf);
         b->staticLeaf = nullptr;
@@ -347,14 +351,23 @@ void PhysicsScene::riderMoved(PhysicsBody& t, bool withItsBody) {
     // Moved with its body, it keeps its reach; moved on its own, it has none till placed.
     if (!withItsBody && t.riderBound && !ridesRigidly(t)) t.riderBound = false;
     t.riderStale = ridersStale_ = true;
-    if (t.staleSlot != PhysicsBody::kNoSlot) return;
-    t.staleSlot = staleRiders_.size();
-    staleRiders_.push_back(&t);
+    if (t.staleSlot == PhysicsBody::kNoSlot) {
+        t.staleSlot = staleRiders_.size();
+        staleRiders_.push_back({&t, &t.host->object.getWorldTransform().getOrigin()});
+    }
+    StaleRider& s = staleRiders_[t.staleSlot];
+    s.bound = t.riderBound;
+    s.reach = t.riderReach;
 }
 
 void PhysicsScene::unlistRider(PhysicsBody& t) {
     t.riderStale = false;
-    swapRemove(staleRiders_, &t, &PhysicsBody::staleSlot);
+    const std::size_t i = t.staleSlot;
+    if (i == PhysicsBody::kNoSlot) return;
+    staleRiders_[i] = staleRiders_.back();
+    staleRiders_[i].rider->staleSlot = i;
+    staleRiders_.pop_back();
+    t.staleSlot = PhysicsBody::kNoSlot;
 }
 
 void PhysicsScene::placeRider(PhysicsBody& t) {
@@ -387,21 +400,18 @@ void PhysicsScene::placeRiders(std::uint32_t mask, const btVector3& a, const btV
     hi.setMax(b);
     // Backwards: placing one swaps the last of the list (already seen) into its place.
     for (std::size_t i = staleRiders_.size(); i-- > 0;) {
-        PhysicsBody& t = *staleRiders_[i];
-        if (!t.inWorld || !t.quietRider()) {
-            unlistRider(t);
-            continue;
-        }
-        if (t.riderBound) {
+        const StaleRider& s = staleRiders_[i];
+        if (s.bound) {
             // Cannot reach the query: placed when something can.
-            const btVector3& c = t.host->object.getWorldTransform().getOrigin();
-            const btScalar r = radius + t.riderReach;
+            const btVector3& c = *s.centre;
+            const btScalar r = radius + s.reach;
             if (c.x() < lo.x() - r || c.x() > hi.x() + r || c.y() < lo.y() - r ||
                 c.y() > hi.y() + r || c.z() < lo.z() - r || c.z() > hi.z() + r ||
                 btSqrt(ShapeTests::PointSegmentDistanceSq(c, a, b)) > r) {
                 continue;
             }
         }
+        PhysicsBody& t = *s.rider;
         const Collider* c = t.parts.front()->collider;
         if (!c || !((mask >> c->gameObject().layer()) & 1u)) continue;  // the query cannot see it
         placeRider(t);
@@ -446,17 +456,14 @@ void PhysicsScene::placeRidersForStep(float dt) {
         heardBounds_.push_back(hi + room);
     }
     for (std::size_t i = staleRiders_.size(); i-- > 0;) {
-        PhysicsBody& t = *staleRiders_[i];
-        if (!t.inWorld || !t.quietRider()) {
-            unlistRider(t);
-            continue;
-        }
-        bool place = all || !t.riderBound;
+        const StaleRider& s = staleRiders_[i];
+        PhysicsBody& t = *s.rider;
+        bool place = all || !s.bound;
         if (!place) {
             // Where it may be now (within its reach of its body's centre), and where the
             // broadphase has it.
-            const btVector3& c = t.host->object.getWorldTransform().getOrigin();
-            const btVector3 reach(t.riderReach, t.riderReach, t.riderReach);
+            const btVector3& c = *s.centre;
+            const btVector3 reach(s.reach, s.reach, s.reach);
             const btBroadphaseProxy* kept = t.object.getBroadphaseHandle();
             for (std::size_t k = 0; k < heardBounds_.size() && !place; k += 2) {
                 const btVector3& lo = heardBounds_[k];
@@ -548,6 +555,8 @@ void PhysicsScene::colliderEnabled(Collider& c) {
     r->collider = &c;
     r->transform = &c.transform();
     c.record_ = r;
+    r->recordSlot = records_.size();
+    records_.push_back(r);
     addPending(r);
 }
 
@@ -556,6 +565,7 @@ void PhysicsScene::colliderDisabled(Collider& c) {
     if (!r) return;
     removePending(r);
     detach(r);
+    swapRemove(records_, r, &ColliderRecord::recordSlot);
     c.record_ = nullptr;
     delete r;
 }
@@ -993,83 +1003,12 @@ void PhysicsScene::syncPoses(bool stepping) {
     for (const auto& owned : bodies_) {
         PhysicsBody* b = owned.get();
         if (!b->inWorld) continue;
-        Transform* t = b->transform;
-        const bool moved = t->hasChanged();
+        const Transform* t = b->transform;
         bool partsMoved = false;
         for (const ColliderRecord* r : b->children) {
             if (r->transform != t && r->transform->hasChanged()) partsMoved = true;
         }
-        if (!moved && !partsMoved) continue;
-        seen_.push_back(t);
-        if (b->quietRider()) {
-            riderMoved(*b, false);
-            continue;
-        }
-        for (const ColliderRecord* r : b->children) {
-            if (r->transform != t) seen_.push_back(r->transform);
-        }
-        bool scaled = false;
-        for (const ColliderRecord* r : b->parts)
-            scaled |= !sameVec(r->transform->lossyScale(), r->builtScale);
-        if (scaled) {
-            markDirty(b);
-            rescaled = true;
-            continue;
-        }
-        btRigidBody& o = b->object;
-        const btTransform pose = poseOf(*t);
-        if (partsMoved && b->compound && o.getCollisionShape() == b->compound.get()) {
-            // A part moved on its own (an animated bone): keep the centre of mass, move the child.
-            const btTransform inverse = pose.inverse();
-            btTransform toCom = btTransform::getIdentity();
-            toCom.setOrigin(-b->com);
-            for (std::size_t i = 0; i < b->children.size(); ++i) {
-                ColliderRecord* r = b->children[i];
-                if (r->transform == t) continue;
-                r->local = toCom * (inverse * poseOf(*r->transform)) * r->offset;
-                b->compound->updateChildTransform(static_cast<int>(i), r->local, false);
-            }
-            b->compound->recalculateLocalAabb();
-        } else if (partsMoved) {
-            markDirty(b);  // a single offset part: rebuild as a compound
-            rescaled = true;
-            continue;
-        }
-        btTransform w;
-        if (b->rigid()) {
-            w = pose;
-            w.setOrigin(pose * b->com);
-        } else {
-            w = pose * b->parts.front()->offset;
-        }
-        // A part that moved on its own changed the shape's own bounds.
-        const bool boundsKept =
-            !partsMoved && sameBounds(*o.getCollisionShape(), o.getWorldTransform(), w);
-        o.setWorldTransform(w);
-        if (b->kind == PhysicsBody::Kind::Dynamic) {
-            // A teleport: keep the velocity.
-            o.setInterpolationWorldTransform(w);
-            o.activate(true);
-        } else if (b->kind != PhysicsBody::Kind::Kinematic) {
-            // Kinematic bodies keep their last pose here, so the step sees them move and pushes.
-            o.setInterpolationWorldTransform(w);
-        }
-        // The step itself bounds every awake body. Till then a query searches wider by how far
-        // an awake dynamic body got from where it was bounded, if that is not far (a monster
-        // turning between steps); one moved farther is bounded now.
-        bool boundedLater = o.isActive() && stepping;
-        if (!boundedLater && !boundsKept && o.isActive() && b->kind == PhysicsBody::Kind::Dynamic) {
-            const btScalar d = drift(*b);
-            if (d <= kFarDrift) {
-                boundsSlack_ = std::max(boundsSlack_, d);
-                boundedLater = true;
-            }
-        }
-        if (!boundsKept && (!boundedLater || b->kind == PhysicsBody::Kind::Static)) {
-            dynamics_->updateSingleAabb(&o);
-            noteBounded(*b);
-        }
-        if (!boundsKept && b->staticLeaf) placeStaticLeaf(b);
+        if (t->hasChanged() || partsMoved) syncPose(b, partsMoved, stepping, rescaled);
     }
     for (Transform* t : seen_) t->setHasChanged(false);
     syncedMoves_ = Transform::changeCount();
@@ -1081,6 +1020,94 @@ void PhysicsScene::syncPoses(bool stepping) {
             rebuild(b);
         }
     }
+}
+
+void PhysicsScene::syncPose(PhysicsBody* b, bool partsMoved, bool stepping, bool& rescaled) {
+    Transform* t = b->transform;
+    seen_.push_back(t);
+    if (b->quietRider()) {
+        riderMoved(*b, false);
+        return;
+    }
+    for (const ColliderRecord* r : b->children) {
+        if (r->transform != t) seen_.push_back(r->transform);
+    }
+    bool scaled = false;
+    for (const ColliderRecord* r : b->parts)
+        scaled |= !sameVec(r->transform->lossyScale(), r->builtScale);
+    if (scaled) {
+        markDirty(b);
+        rescaled = true;
+        return;
+    }
+    btRigidBody& o = b->object;
+    const btTransform pose = poseOf(*t);
+    if (partsMoved && b->compound && o.getCollisionShape() == b->compound.get()) {
+        // A part moved on its own (an animated bone): keep the centre of mass, move the child.
+        const btTransform inverse = pose.inverse();
+        btTransform toCom = btTransform::getIdentity();
+        toCom.setOrigin(-b->com);
+        for (std::size_t i = 0; i < b->children.size(); ++i) {
+            ColliderRecord* r = b->children[i];
+            if (r->transform == t) continue;
+            r->local = toCom * (inverse * poseOf(*r->transform)) * r->offset;
+            b->compound->updateChildTransform(static_cast<int>(i), r->local, false);
+        }
+        b->compound->recalculateLocalAabb();
+    } else if (partsMoved) {
+        markDirty(b);  // a single offset part: rebuild as a compound
+        rescaled = true;
+        return;
+    }
+    btTransform w;
+    if (b->rigid()) {
+        w = pose;
+        w.setOrigin(pose * b->com);
+    } else {
+        w = pose * b->parts.front()->offset;
+    }
+    // A part that moved on its own changed the shape's own bounds.
+    const bool boundsKept =
+        !partsMoved && sameBounds(*o.getCollisionShape(), o.getWorldTransform(), w);
+    o.setWorldTransform(w);
+    if (b->kind == PhysicsBody::Kind::Dynamic) {
+        // A teleport: keep the velocity.
+        o.setInterpolationWorldTransform(w);
+        o.activate(true);
+    } else if (b->kind != PhysicsBody::Kind::Kinematic) {
+        // Kinematic bodies keep their last pose here, so the step sees them move and pushes.
+        o.setInterpolationWorldTransform(w);
+    }
+    // The step itself bounds every awake body. Till then a query searches wider by how far
+    // an awake dynamic body got from where it was bounded, if that is not far (a monster
+    // turning between steps); one moved farther is bounded now, and so is one whose part
+    // moved on its own (a bone): the drift of the body says nothing of how far the part went.
+    bool boundedLater = o.isActive() && stepping;
+    if (!boundedLater && !boundsKept && !partsMoved && o.isActive() &&
+        b->kind == PhysicsBody::Kind::Dynamic) {
+        const btScalar d = drift(*b);
+        if (d <= kFarDrift) {
+            boundsSlack_ = std::max(boundsSlack_, d);
+            boundedLater = true;
+        }
+    }
+    if (!boundsKept && (!boundedLater || b->kind == PhysicsBody::Kind::Static)) {
+        dynamics_->updateSingleAabb(&o);
+        noteBounded(*b);
+    }
+    if (!boundsKept && b->staticLeaf) placeStaticLeaf(b);
+}
+
+bool PhysicsScene::collidersChanged() const {
+    for (const ColliderRecord* r : records_) {
+        if (!r->body) continue;  // waiting to be placed: it is built from scratch then
+        const Collider& c = *r->collider;
+        if (c.isTrigger != r->builtTrigger || r->shapeDirty || c.friction != r->friction ||
+            c.bounciness != r->bounciness || !ShapeBuilder::Same(c.shape(), r->built)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void PhysicsScene::applyChangedSettings(float dt) {
@@ -1100,13 +1127,24 @@ void PhysicsScene::applyChangedSettings(float dt) {
     // A collider that became (or stopped being) a trigger changes body.
     std::vector<ColliderRecord*>& moved = seenRecords_;
     moved.clear();
+    // Every body takes its object's layer when it is built, so while no object has changed
+    // layer since the last look, none differs.
+    if (GameObject::layerChangeCount() != layersApplied_) {
+        layersApplied_ = GameObject::layerChangeCount();
+        for (const auto& owned : bodies_) {
+            PhysicsBody* b = owned.get();
+            const int layer = b->owner->layer();
+            if (layer != b->layer) {
+                b->layer = layer;
+                if (b->inWorld) dynamics_->refreshBroadphaseProxy(&b->object);
+            }
+        }
+    }
+    // Most steps nothing changed: one pass over the records alone says so. Otherwise the
+    // bodies are walked in their order, which decides the order they are rebuilt in.
+    if (!collidersChanged()) return;
     for (const auto& owned : bodies_) {
         PhysicsBody* b = owned.get();
-        const int layer = b->owner->layer();
-        if (layer != b->layer) {
-            b->layer = layer;
-            if (b->inWorld) dynamics_->refreshBroadphaseProxy(&b->object);
-        }
         for (ColliderRecord* r : b->parts) {
             const Collider& c = *r->collider;
             if (c.isTrigger != r->builtTrigger) {

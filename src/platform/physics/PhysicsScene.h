@@ -111,6 +111,9 @@ private:
     void removeFromWorld(PhysicsBody* body);
     void syncFor(bool stepping);
     void syncPoses(bool stepping);
+    /// Bring one body whose transform (or a compound child's: `partsMoved`) moved up to date
+    /// with it.
+    void syncPose(PhysicsBody* body, bool partsMoved, bool stepping, bool& rescaled);
     /// Someone began or stopped listening: re-find the pairs of bodies whose hearing changed.
     void syncHearing();
     bool hearsOf(const PhysicsBody& body) const;
@@ -118,6 +121,8 @@ private:
     void findTriggerPairs(PhysicsBody* body);
     void dropTriggerPairs(PhysicsBody* body);
     void applyChangedSettings(float dt);
+    /// Some collider's designer fields differ from what its record was built with.
+    bool collidersChanged() const;
     void writeBack();
     void deliverEvents();
     void gatherContacts();
@@ -172,12 +177,22 @@ private:
     bool ridersStale_ = false;  // some quiet rider's riderStale is set
     double simulationSeconds_ = 0;  // moving bodies' broadphase bounds predate the last step
     std::uint64_t layersSeen_ = ~std::uint64_t{0};  // GameObject::layerChangeCount() when counted
+    std::uint64_t layersApplied_ = ~std::uint64_t{0};  // the same when bodies took their layers
     std::uint64_t listenersSeen_ = 0;  // CollisionListener::changeCount() when bodies were told
 
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;
     std::vector<PhysicsBody*> rigidBodies_;  // kinematic and dynamic
     std::vector<PhysicsBody*> dirty_;
-    std::vector<PhysicsBody*> staleRiders_;  // quiet riders with riderStale set
+    // The quiet riders with riderStale set (each in the world, on its body), with what a query
+    // needs to pass one by without reading the rider: its body's centre and its reach.
+    struct StaleRider {
+        PhysicsBody* rider;
+        const btVector3* centre;  // its body's centre of mass
+        btScalar reach = 0;       // the rider's riderReach, while
+        bool bound = false;       // its riderBound holds
+    };
+    std::vector<StaleRider> staleRiders_;
+    std::vector<ColliderRecord*> records_;  // every collider's, in no particular order
     std::vector<ColliderRecord*> pending_;
     std::vector<ColliderRecord*> placing_;
     std::vector<ColliderRecord*> seenRecords_;
