@@ -9,16 +9,27 @@ namespace {
 
 enum class Texels { Transparent, White, Mixed };
 
+/// `f` as a texel index in 0 … size − 1 (clamped in float first: uvs far out, or not numbers,
+/// must not overflow the conversion).
+int texelIndex(float f, int size) {
+    const float top = static_cast<float>(size - 1);
+    return f >= top ? size - 1 : f > 0 ? static_cast<int>(f) : 0;
+}
+
+/// How many cells of `kCellTexels` span `texels`: 1 … kMostCells.
+int cellCount(float texels) {
+    const float n = std::ceil(texels / kCellTexels);
+    return n >= kMostCells ? kMostCells : n > 1 ? static_cast<int>(n) : 1;
+}
+
 /// What the texels that uvs within [uLo, uHi] × [vLo, vHi] can reach through linear filtering
 /// (the two texels around each sample point, a texel more on each side for the rasteriser's
 /// rounding) all are: fully transparent, opaque white, or anything else.
 Texels texelsIn(const Image& image, float uLo, float uHi, float vLo, float vHi) {
     const auto range = [](float lo, float hi, int size, int& first, int& last) {
         const float s = static_cast<float>(size);
-        first = static_cast<int>(std::floor(lo * s - 0.5f)) - 1;
-        last = static_cast<int>(std::floor(hi * s - 0.5f)) + 2;
-        first = std::clamp(first, 0, size - 1);
-        last = std::clamp(last, 0, size - 1);
+        first = texelIndex(std::floor(lo * s - 0.5f) - 1, size);
+        last = texelIndex(std::floor(hi * s - 0.5f) + 2, size);
     };
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     range(uLo, uHi, image.width, x0, x1);
@@ -139,30 +150,19 @@ const UiCull::CellGrid& UiCull::gridFor(const Image& image, float u0, float v0, 
                                         float v1) {
     const float texelsX = std::abs(u1 - u0) * static_cast<float>(image.width);
     const float texelsY = std::abs(v1 - v0) * static_cast<float>(image.height);
-    const int cols = std::clamp(static_cast<int>(std::ceil(texelsX / kCellTexels)), 1, kMostCells);
-    const int rows = std::clamp(static_cast<int>(std::ceil(texelsY / kCellTexels)), 1, kMostCells);
+    const int cols = cellCount(texelsX), rows = cellCount(texelsY);
+    const GridKey key{&image, image.version, image.rgba.data(), image.width, image.height,
+                      u0, v0, u1, v1, cols, rows};
     CellGrid* oldest = &grids_[0];
     for (CellGrid& g : grids_) {
-        if (g.image == &image && g.version == image.version && g.pixels == image.rgba.data() &&
-            g.imageWidth == image.width && g.imageHeight == image.height && g.u0 == u0 &&
-            g.v0 == v0 && g.u1 == u1 && g.v1 == v1 && g.cols == cols && g.rows == rows) {
+        if (g.key == key) {
             g.lastUsed = frame_;
             return g;
         }
         if (g.lastUsed < oldest->lastUsed) oldest = &g;
     }
     CellGrid& g = *oldest;
-    g.image = &image;
-    g.version = image.version;
-    g.pixels = image.rgba.data();
-    g.imageWidth = image.width;
-    g.imageHeight = image.height;
-    g.u0 = u0;
-    g.v0 = v0;
-    g.u1 = u1;
-    g.v1 = v1;
-    g.cols = cols;
-    g.rows = rows;
+    g.key = key;
     g.lastUsed = frame_;
     for (int j = 0; j < rows; ++j) {
         const float va = gridLine(v0, v1, j, rows), vb = gridLine(v0, v1, j + 1, rows);
@@ -193,10 +193,11 @@ void UiCull::addPiece(bool plain, const UiVertex& corner, float x0, float y0, fl
 
 UiCull::Split UiCull::split(const Quad& q, const Image& image) {
     const CellGrid& g = gridFor(image, q.u0, q.v0, q.u1, q.v1);
+    const int cols = g.key.cols, rows = g.key.rows;
     const auto cellAt = [&](int i, int j) {
-        return g.cells[static_cast<std::size_t>(j * g.cols + i)];
+        return g.cells[static_cast<std::size_t>(j * cols + i)];
     };
-    const auto count = static_cast<std::size_t>(g.cols * g.rows);
+    const auto count = static_cast<std::size_t>(cols * rows);
     const auto all = [&](Cell c) {
         return std::all_of(g.cells.begin(), g.cells.begin() + static_cast<std::ptrdiff_t>(count),
                            [c](Cell k) { return k == c; });
@@ -208,17 +209,17 @@ UiCull::Split UiCull::split(const Quad& q, const Image& image) {
     plainPieces_.clear();
     texturedPieces_.clear();
     plainPiecesPixels_ = 0;
-    for (int j = 0; j < g.rows; ++j) {
-        const float ya = gridLine(q.y0, q.y1, j, g.rows), yb = gridLine(q.y0, q.y1, j + 1, g.rows);
-        const float va = gridLine(q.v0, q.v1, j, g.rows), vb = gridLine(q.v0, q.v1, j + 1, g.rows);
-        for (int i = 0; i < g.cols;) {
+    for (int j = 0; j < rows; ++j) {
+        const float ya = gridLine(q.y0, q.y1, j, rows), yb = gridLine(q.y0, q.y1, j + 1, rows);
+        const float va = gridLine(q.v0, q.v1, j, rows), vb = gridLine(q.v0, q.v1, j + 1, rows);
+        for (int i = 0; i < cols;) {
             const Cell c = cellAt(i, j);
             int end = i + 1;
-            while (end < g.cols && cellAt(end, j) == c) ++end;
+            while (end < cols && cellAt(end, j) == c) ++end;
             if (c != Cell::Transparent) {
-                addPiece(c == Cell::White, q.corner, gridLine(q.x0, q.x1, i, g.cols), ya,
-                         gridLine(q.x0, q.x1, end, g.cols), yb, gridLine(q.u0, q.u1, i, g.cols),
-                         va, gridLine(q.u0, q.u1, end, g.cols), vb);
+                addPiece(c == Cell::White, q.corner, gridLine(q.x0, q.x1, i, cols), ya,
+                         gridLine(q.x0, q.x1, end, cols), yb, gridLine(q.u0, q.u1, i, cols),
+                         va, gridLine(q.u0, q.u1, end, cols), vb);
             }
             i = end;
         }

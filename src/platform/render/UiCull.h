@@ -54,14 +54,19 @@ public:
 private:
     enum class Cell : std::uint8_t { Transparent, White, Mixed };
 
-    /// The cells of one image's uv rectangle, as classified last.
-    struct CellGrid {
+    /// What a grid's cells depend on: the image as it is now, and the uv rectangle.
+    struct GridKey {
         const Image* image = nullptr;
         std::uint64_t version = 0;
         const std::uint8_t* pixels = nullptr;
         int imageWidth = 0, imageHeight = 0;
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
         int cols = 0, rows = 0;
+        bool operator==(const GridKey&) const = default;
+    };
+    /// The cells of one image's uv rectangle, as classified last.
+    struct CellGrid {
+        GridKey key;
         std::uint64_t lastUsed = 0;
         std::array<Cell, kMostCells * kMostCells> cells{};
     };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -368,6 +370,21 @@ TEST(UiCull, DrawsWholeWhatIsNoSpriteOrAllOfOneKind) {
     ++atlas.version;
     ASSERT_TRUE(cull.keepVisible(disc));
     EXPECT_TRUE(cull.indices().empty()) << "the disc was rubbed out";
+}
+
+TEST(UiCull, UvsFarOutOrNotNumbersDrawNothingOutOfRange) {
+    const Image atlas = discsAtlas();
+    const float nan = std::numeric_limits<float>::quiet_NaN(),
+                inf = std::numeric_limits<float>::infinity();
+    for (const auto& [u0, u1] : {std::pair{-1e30f, 1e30f}, std::pair{nan, 0.5f},
+                                 std::pair{0.0f, inf}, std::pair{-inf, nan}}) {
+        UiDrawList list;
+        addSprite(list, &atlas, 0, 0, 200, 200, u0, 0, u1, 0.5f);
+        addSprite(list, &atlas, 10, 10, 20, 20, u0, u1, u1, u0);  // small: triangle by triangle
+        UiCull cull;
+        EXPECT_TRUE(cull.keepVisible(list));
+        for (std::uint32_t i : cull.indices()) EXPECT_LT(i, cull.vertices().size());
+    }
 }
 
 }  // namespace
