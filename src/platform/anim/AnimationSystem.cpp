@@ -35,15 +35,18 @@ void AnimationSystem::render() {
     const bool noted = pendingHolds_ && GameObject::componentChangeCount() == pendingChanges_;
     pendingHolds_ = false;
     if (noted) {
+        // An animator nobody sees is counted as still culled without being read.
         for (const Pending& p : pending_) {
             Animator& a = *p.animator;
             if (p.radius < 0) {
                 a.writePoseIfSeen(views());
+                if (a.posePending_) ++culled_;
             } else if (Animator::sphereInView(views(), *p.transform, p.radius) && a.bound_) {
                 a.writePose();
                 a.posePending_ = false;
+            } else {
+                ++culled_;
             }
-            if (a.posePending_) ++culled_;
         }
         return;
     }

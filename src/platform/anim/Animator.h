@@ -309,7 +309,6 @@ private:
     std::vector<std::unique_ptr<StateMachineBehaviour>> behaviours_;
     std::vector<std::vector<std::uint32_t>> stateFirstBehaviour_;  // per layer, per state (+1 end)
 
-
     // The components of this object that take root motion, in component order. When
     // some component changed somewhere, the list is looked for again if this object's
     // components are no longer the ones seen: their count or the last one's serial
